@@ -1,0 +1,45 @@
+# Quorin: `make run` builds and starts the program, `make test` builds and
+# runs every test. Both install what is missing first.
+#
+# CI=true makes warnings errors. QUORIN_DOSDEVICES, when set, is the drive map
+# `make run` uses; otherwise it runs on the sample drive in examples/.
+
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: all deps build run test build-asan test-asan bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@QUORIN_WERROR=$(WERROR) cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS)
+
+run: build
+	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" \
+	  QUORIN_SAMPLE_ROOT="$(CURDIR)/examples" build/quorin
+
+test: build
+	@ctest --preset dev -j $(JOBS) $(CTEST_ARGS)
+
+build-asan: deps
+	@QUORIN_WERROR=$(WERROR) cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+
+test-asan: build-asan
+	@ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@bench/run-all build-release
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,7 @@
+#include "confgeral.h"
+
+namespace quorin {
+
+constinit TConfGeral ConfGeral{};
+
+} // namespace quorin

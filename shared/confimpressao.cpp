@@ -1,0 +1,7 @@
+#include "confimpressao.h"
+
+namespace quorin {
+
+constinit TConfImpressao ConfImpressao{};
+
+} // namespace quorin
