@@ -11,15 +11,14 @@
 //
 // BufferLinhas is a fixed table of 1,500,000 line texts kept for the suite's
 // report writers. It costs nothing at start: every entry is a null TextRef,
-// so the table is one zero-filled block that the process never touches until
-// an entry is assigned. Every entry is released at exit.
+// so the whole record is one zero-filled block (the texts here are TextRefs
+// too, for that reason) that the process never touches until an entry is
+// assigned. Every entry is released at exit.
 #pragma once
 
 #include "shared/textref.h"
 
-#include <array>
 #include <cstdint>
-#include <string>
 
 namespace quorin {
 
@@ -28,8 +27,8 @@ inline constexpr char DC2 = '\x12';
 inline constexpr std::size_t BufferLinhasSize = 1500000;
 
 struct TConfImpressao {
-    std::array<TextRef, BufferLinhasSize> BufferLinhas;
-    std::string CodCompressao;
+    TextTable<BufferLinhasSize> BufferLinhas;
+    TextRef CodCompressao;
     char ModoImpressao = 0;
     char DestinoImpressao = 0;
     char Orientacao = 0;

@@ -6,6 +6,12 @@
 
 namespace quorin {
 
+namespace {
+std::size_t g_live = 0;
+}
+
+std::size_t TextRef::liveCount() noexcept { return g_live; }
+
 void TextRef::assign(std::string_view text) {
     Rep *rep = nullptr;
     if (!text.empty()) {
@@ -18,11 +24,18 @@ void TextRef::assign(std::string_view text) {
     }
     release();
     m_rep = rep;
+    if (rep)
+        ++g_live;
 }
 
 void TextRef::release() noexcept {
-    std::free(m_rep);
-    m_rep = nullptr;
+    // An empty entry is left untouched, so releasing a table of them at exit
+    // reads its zero pages but never writes (and so never allocates) them.
+    if (m_rep) {
+        std::free(m_rep);
+        m_rep = nullptr;
+        --g_live;
+    }
 }
 
 } // namespace quorin

@@ -46,6 +46,9 @@ public:
     std::string str() const { return std::string(view()); }
     void release() noexcept;
 
+    // How many TextRefs of the process hold a text right now.
+    static std::size_t liveCount() noexcept;
+
 private:
     struct Rep {
         std::size_t size;
@@ -57,5 +60,35 @@ private:
 };
 
 inline bool operator==(const TextRef &a, std::string_view b) noexcept { return a.view() == b; }
+
+// TextTable: a fixed table of N TextRefs that is all zero bytes until an
+// entry is assigned. Releasing it at exit walks the entries only when some
+// TextRef of the process still holds a text; otherwise every entry is known to
+// be empty and the table's pages are left untouched.
+template <std::size_t N>
+class TextTable {
+public:
+    constexpr TextTable() noexcept : m_entries{} {}
+    TextTable(const TextTable &) = delete;
+    TextTable &operator=(const TextTable &) = delete;
+    ~TextTable() {
+        if (TextRef::liveCount() != 0)
+            for (TextRef &entry : m_entries)
+                entry.release();
+    }
+
+    static constexpr std::size_t size() noexcept { return N; }
+    TextRef &operator[](std::size_t i) noexcept { return m_entries[i]; }
+    const TextRef &operator[](std::size_t i) const noexcept { return m_entries[i]; }
+    TextRef *begin() noexcept { return m_entries; }
+    TextRef *end() noexcept { return m_entries + N; }
+    const TextRef *begin() const noexcept { return m_entries; }
+    const TextRef *end() const noexcept { return m_entries + N; }
+
+private:
+    union {
+        TextRef m_entries[N];
+    };
+};
 
 } // namespace quorin
