@@ -45,6 +45,7 @@ public:
     }
     std::string str() const { return std::string(view()); }
     void release() noexcept;
+    void clear() noexcept { release(); }
 
     // How many TextRefs of the process hold a text right now.
     static std::size_t liveCount() noexcept;
@@ -60,6 +61,7 @@ private:
 };
 
 inline bool operator==(const TextRef &a, std::string_view b) noexcept { return a.view() == b; }
+inline bool operator==(const TextRef &a, const TextRef &b) noexcept { return a.view() == b.view(); }
 
 // TextTable: a fixed table of N TextRefs that is all zero bytes until an
 // entry is assigned. Releasing it at exit walks the entries only when some
