@@ -20,8 +20,7 @@ build: deps
 	@cmake --build --preset dev -j $(JOBS)
 
 run: build
-	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" \
-	  QUORIN_SAMPLE_ROOT="$(CURDIR)/examples" build/quorin
+	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" build/quorin
 
 test: build
 	@ctest --preset dev -j $(JOBS) $(CTEST_ARGS)
