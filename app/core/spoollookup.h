@@ -1,0 +1,45 @@
+// The spool lookup: which directory holds the spool files, entering it, and
+// the last spool file there.
+//
+//   spoolDirectoryText()  "C:\"; "C:\RODEDOROD\" when that directory exists;
+//                         the first line of "C:\QuoRin.txt" when that exists
+//                         and is a file (the pointer file wins).
+//   enterDirectory(text)  the directory rules below; afterwards the process's
+//                         current directory is the spool directory.
+//   lastSpoolFile()       the last "Tmp*.IMP" of the current directory by the
+//                         listing rules of platform/fs/directorylisting.h,
+//                         exactly as stored; none when there is none.
+//
+// Pointer file line (pointerLine): every byte from the start up to, not
+// including, the first CR (13) or Ctrl-Z (26), or to the end of the file. LF
+// is content; nothing is trimmed; any length; the rest of the file is never
+// read. The file is opened read-only and shared for reading
+// (platform/fs/sharedfile.h): a writer holding a write lock makes it fail with
+// EInOutError 32; open and read failures raise EInOutError with their code.
+//
+// Directory rules (enterDirectory):
+//   - an empty text changes nothing;
+//   - otherwise the text is a Windows name (platform/fs/filesystem.h: drive or
+//     "\\server\share" prefix, absolute or relative, final backslash ignored);
+//   - when its last component names an existing file, or contains * or ?, the
+//     directory is the part before that component;
+//   - the directory is entered (process's current directory, drive's current
+//     directory). Failure: EInOutError 2 "File not found" (the directory is
+//     missing), 3 "Invalid filename" (a folder on the way is missing, or not
+//     a folder), 5 "File access denied", "I/O error %d" for the others.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorin {
+
+std::string spoolDirectoryText();
+void enterDirectory(std::string_view text);
+std::optional<std::string> lastSpoolFile();
+
+// The first line of a file by the pointer-file rule above.
+std::string pointerLine(const std::string &linuxPath);
+
+} // namespace quorin
