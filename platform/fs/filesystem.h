@@ -110,6 +110,11 @@ public:
 private:
     FileSystem();
     struct Private;
+    struct Resolved;
+    Resolved resolve(std::string_view winName) const;
+    void readMap();
+    void initCurrent();
+
     std::unique_ptr<Private> d;
     std::string m_mapFolder;
 };

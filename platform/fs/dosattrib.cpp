@@ -1,0 +1,63 @@
+#include "dosattrib.h"
+
+#include "os.h"
+
+#include <cerrno>
+
+namespace quorin::fs {
+
+std::optional<std::uint32_t> parseDosAttrib(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    if (i + 1 >= value.size() || value[i] != '0' || (value[i + 1] != 'x' && value[i + 1] != 'X'))
+        return std::nullopt;
+    i += 2;
+    std::uint64_t bits = 0;
+    std::size_t digits = 0;
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            break;
+        bits = bits * 16 + digit;
+        if (bits > 0xFFFFFFFFull)
+            return std::nullopt;
+        ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(bits);
+}
+
+std::uint32_t dosAttributes(const std::string &linuxPath) {
+    // The text form fits easily; a longer binary tail is cut, which the parse
+    // ignores anyway. ERANGE (a longer value) is read again in full.
+    char small[64];
+    ssize_t n = os().getxattr(linuxPath.c_str(), kDosAttribXattr, small, sizeof small);
+    if (n >= 0)
+        return parseDosAttrib(std::string_view(small, std::size_t(n))).value_or(0);
+    if (errno != ERANGE)
+        return 0;
+    const ssize_t size = os().getxattr(linuxPath.c_str(), kDosAttribXattr, nullptr, 0);
+    if (size <= 0 || size > 65536)
+        return 0;
+    std::string value(std::size_t(size), '\0');
+    n = os().getxattr(linuxPath.c_str(), kDosAttribXattr, value.data(), value.size());
+    if (n < 0)
+        return 0;
+    value.resize(std::size_t(n));
+    return parseDosAttrib(value).value_or(0);
+}
+
+bool isHiddenOrSystem(const std::string &linuxPath) {
+    return (dosAttributes(linuxPath) & (DosHidden | DosSystem)) != 0;
+}
+
+} // namespace quorin::fs

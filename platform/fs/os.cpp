@@ -1,0 +1,74 @@
+#include "os.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace quorin::fs {
+
+int Os::open(const char *path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+ssize_t Os::read(int fd, void *buffer, std::size_t size) {
+    return ::read(fd, buffer, size);
+}
+int Os::close(int fd) {
+    return ::close(fd);
+}
+int Os::stat(const char *path, struct stat *st) {
+    return ::stat(path, st);
+}
+int Os::lstat(const char *path, struct stat *st) {
+    return ::lstat(path, st);
+}
+int Os::fstat(int fd, struct stat *st) {
+    return ::fstat(fd, st);
+}
+DIR *Os::opendir(const char *path) {
+    return ::opendir(path);
+}
+struct dirent *Os::readdir(DIR *dir) {
+    return ::readdir(dir);
+}
+int Os::closedir(DIR *dir) {
+    return ::closedir(dir);
+}
+ssize_t Os::getxattr(const char *path, const char *name, void *value, std::size_t size) {
+    return ::getxattr(path, name, value, size);
+}
+int Os::chdir(const char *path) {
+    return ::chdir(path);
+}
+char *Os::getcwd(char *buffer, std::size_t size) {
+    return ::getcwd(buffer, size);
+}
+ssize_t Os::readlink(const char *path, char *buffer, std::size_t size) {
+    return ::readlink(path, buffer, size);
+}
+char *Os::realpath(const char *path, char *resolved) {
+    return ::realpath(path, resolved);
+}
+int Os::fcntlLock(int fd, int command, struct flock *lock) {
+    return ::fcntl(fd, command, lock);
+}
+
+namespace {
+Os &realOs() {
+    static Os real;
+    return real;
+}
+Os *g_current = nullptr;
+} // namespace
+
+Os &os() {
+    return g_current ? *g_current : realOs();
+}
+
+Os *setOs(Os *replacement) {
+    Os *previous = g_current;
+    g_current = replacement;
+    return previous;
+}
+
+} // namespace quorin::fs

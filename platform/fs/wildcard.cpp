@@ -1,0 +1,131 @@
+#include "wildcard.h"
+
+#include <QChar>
+
+#include <vector>
+
+namespace quorin::fs {
+
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// One character: a valid UTF-8 sequence, else one byte (kept apart from
+// every real character as 0x110000 + byte).
+char32_t nextChar(std::string_view s, std::size_t &i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    auto at = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
+        const char32_t c = (char32_t(b0 & 0x1F) << 6) | at(1);
+        i += 2;
+        return c;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
+        const char32_t c = (char32_t(b0 & 0x0F) << 12) | (at(1) << 6) | at(2);
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+            i += 3;
+            return c;
+        }
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+        const char32_t c = (char32_t(b0 & 0x07) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            i += 4;
+            return c;
+        }
+    }
+    ++i;
+    return 0x110000 + b0;
+}
+
+std::vector<char32_t> foldedChars(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t c = nextChar(s, i);
+        out.push_back(c <= 0x10FFFF ? QChar::toCaseFolded(c) : c);
+    }
+    return out;
+}
+
+// Greedy match with one backtracking point (the last star): linear for the
+// usual masks, never exponential.
+template <typename Seq, typename Eq>
+bool matchSeq(const Seq &name, const Seq &mask, Eq eq, typename Seq::value_type star,
+              typename Seq::value_type question) {
+    std::size_t n = 0, m = 0;
+    std::size_t starAt = std::size_t(-1), resumeAt = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == star) {
+            starAt = m++;
+            resumeAt = n;
+        } else if (m < mask.size() && (mask[m] == question || eq(mask[m], name[n]))) {
+            ++m;
+            ++n;
+        } else if (starAt != std::size_t(-1)) {
+            m = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == star)
+        ++m;
+    return m == mask.size();
+}
+
+bool matchPlain(std::string_view name, std::string_view mask) {
+    if (isAscii(name) && isAscii(mask))
+        return matchSeq(
+            name, mask, [](char a, char b) { return foldAscii(a) == foldAscii(b); }, '*', '?');
+    const auto n = foldedChars(name);
+    const auto m = foldedChars(mask);
+    return matchSeq(
+        n, m, [](char32_t a, char32_t b) { return a == b; }, U'*', U'?');
+}
+
+} // namespace
+
+bool matchesMask(std::string_view name, std::string_view mask) {
+    if (matchPlain(name, mask))
+        return true;
+    // "x.*" also takes a name without any dot, as "*.*" takes every name.
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        return matchPlain(name, mask.substr(0, mask.size() - 2));
+    return false;
+}
+
+bool caseBlindEqual(std::string_view a, std::string_view b) {
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (foldAscii(a[i]) != foldAscii(b[i]))
+                return false;
+        return true;
+    }
+    return foldedChars(a) == foldedChars(b);
+}
+
+bool hasWildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+} // namespace quorin::fs
