@@ -1,1 +1,84 @@
-int main() { return 0; }
+// Quorin: prints the last report that the suite's programs left as a spool
+// file Tmp*.IMP, raw to a printer port, a shared printer or a file, or opens
+// it in the desktop's viewer.
+//
+// Start-up creates the application object and the four forms in their order
+// (the main form, the print options dialog, the branch data module, the
+// copies dialog), then runs the message loop. Showing the main form runs the
+// job (TForm1::FormShow); closing it ends the loop and the program exits 0.
+// A failure before the loop runs (no display, a form that cannot be built)
+// ends with exit code 1 and an "Application Error" report on standard error.
+#include "app/tform1.h"
+#include "data/udmfilial.h"
+#include "dialogs/ufoqtdcopias.h"
+#include "dialogs/ufotipoimpr.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/widgets/application.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+bool g_starting = true;
+QtMessageHandler g_previousHandler = nullptr;
+
+void reportStartupFailure(const char *className, std::string_view message) {
+    const std::string text = quorin::Application::errorBoxText(message);
+    std::fprintf(stderr, "Application Error\nException %s: %s\n", className, text.c_str());
+    std::fflush(stderr);
+}
+
+// Qt gives up on a platform it cannot open (no display) with a fatal message
+// and an abort; at start-up that is reported and the process ends with 1.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtFatalMsg && g_starting) {
+        reportStartupFailure("EPlatformError", message.toStdString());
+        _exit(1);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    g_previousHandler = qInstallMessageHandler(messageHandler);
+    try {
+        QApplication application(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        // The application owns the forms and destroys them at exit, the last
+        // created first.
+        auto form1 = std::make_unique<quorin::TForm1>();
+        quorin::Form1 = form1.get();
+        auto tipoImpr = std::make_unique<quorin::TfoTipoImpr>();
+        quorin::foTipoImpr = tipoImpr.get();
+        auto dmFilial = std::make_unique<quorin::TDMFilial>();
+        quorin::DMFilial = dmFilial.get();
+        auto qtdCopias = std::make_unique<quorin::TfoQtdCopias>();
+        quorin::foQtdCopias = qtdCopias.get();
+        g_starting = false;
+
+        QMetaObject::invokeMethod(quorin::Form1, &quorin::TForm1::Show, Qt::QueuedConnection);
+        QApplication::exec();
+
+        quorin::foQtdCopias = nullptr;
+        qtdCopias.reset();
+        quorin::DMFilial = nullptr;
+        dmFilial.reset();
+        quorin::foTipoImpr = nullptr;
+        tipoImpr.reset();
+        quorin::Form1 = nullptr;
+        form1.reset();
+        return 0;
+    } catch (const quorin::Exception &e) {
+        reportStartupFailure(e.className(), e.message());
+    } catch (const std::exception &e) {
+        reportStartupFailure("Exception", e.what());
+    }
+    return 1;
+}

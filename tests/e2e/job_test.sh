@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The whole job in a real X window, driven by keys only: the destination
+# chosen in "Tipo de Impressão" receives the report, or the desktop's viewer
+# opens it.
+source "$(dirname "$0")/lib.sh"
+e2e_begin
+
+DIALOG='^Tipo de Impress'
+
+# A report with every kind of line end: CR LF, bare CR, a lone LF line that is
+# dropped, LF inside a line, a NUL, and a Ctrl-Z that ends it.
+make_report() {
+    printf 'RELATORIO\r\nlinha 1\rlinha 2\r\n\n\r\nA\nB\r\nnul:\0:fim\r\n\x1aapos o fim\r\n' >"$1"
+}
+EXPECTED=$(printf 'RELATORIO\r\nlinha 1\r\nlinha 2\r\nA\nB\r\nnul:\0:fim\r\n' | od -An -tx1 | tr -d ' \n')
+hex() { od -An -tx1 "$1" | tr -d ' \n'; }
+stamp() { stat -c '%s %Y %i' "$1"; sha256sum <"$1"; }
+
+# wait_dialog: the dialog's window once it has the keyboard focus.
+wait_dialog() {
+    local id
+    id=$(wait_window "$DIALOG" 30)
+    [ -n "$id" ] && wait_focus "$id" 10 && echo "$id"
+}
+
+# --- 1. Two file destinations from C:\Printers.txt; Up picks the second.
+new_drive files
+mkdir -p "$CDRIVE/RODEDOROD" "$CDRIVE/SAIDA"
+make_report "$CDRIVE/RODEDOROD/Tmp0001.IMP"
+printf 'old\r\n' >"$CDRIVE/RODEDOROD/Tmp0000.IMP"
+before=$(stamp "$CDRIVE/RODEDOROD/Tmp0001.IMP")
+printf 'C:\\SAIDA\\um.txt\r\nC:\\SAIDA\\dois.txt\r\n' >"$CDRIVE/Printers.txt"
+ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+dialog=$(wait_dialog)
+check "file destinations: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    import -window "$dialog" "$E2E_TMP/dialog.png" 2>/dev/null
+    [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/dialog.png" "$E2E_SCREENSHOTS/tipoimpr.png"
+    xdotool key --clearmodifiers Up
+    sleep 0.2
+    xdotool key --clearmodifiers Tab
+    sleep 0.2
+    xdotool key --clearmodifiers space
+fi
+check_eq "file destinations: exit code" 0 "$(wait_exit 30)"
+check_eq "file destinations: the second file holds the converted report" "$EXPECTED" \
+    "$(hex "$CDRIVE/SAIDA/dois.txt" 2>/dev/null)"
+check "file destinations: the first file was not opened" test ! -e "$CDRIVE/SAIDA/um.txt"
+check "file destinations: LPT1 was not opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt"
+check_eq "file destinations: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/RODEDOROD/Tmp0001.IMP")"
+
+# --- 2. OK at once: "VISUALIZAR" starts the desktop's viewer, nothing else.
+new_drive viewer
+mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"
+printf 'C:\\spool\r\n' >"$CDRIVE/QuoRin.txt"
+make_report "$CDRIVE/spool/Tmp0002.IMP"
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$XDG_DATA_HOME/applications/quorin-test-viewer.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Recording viewer
+Exec=$E2E_TMP/viewer.sh %f
+MimeType=text/plain;application/octet-stream;
+DESKTOP
+printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\napplication/octet-stream=quorin-test-viewer.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+cat >"$E2E_TMP/viewer.sh" <<VIEWER
+#!/bin/sh
+printf '%s|%s\n' "\$*" "\$(pwd)" >>"$E2E_TMP/viewer.log"
+sleep 30
+VIEWER
+chmod +x "$E2E_TMP/viewer.sh"
+start_quorin
+dialog=$(wait_dialog)
+check "viewer: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    xdotool key --clearmodifiers Tab
+    sleep 0.2
+    xdotool key --clearmodifiers space
+fi
+check_eq "viewer: exit code, without waiting for the viewer" 0 "$(wait_exit 15)"
+for _ in $(seq 100); do [ -s "$E2E_TMP/viewer.log" ] && break; sleep 0.1; done
+check_eq "viewer: started with the bare name in the spool folder" "Tmp0002.IMP|$CDRIVE/spool" \
+    "$(cat "$E2E_TMP/viewer.log" 2>/dev/null)"
+check "viewer: no device was opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt" -a ! -e "$CDRIVE/SAIDA/um.txt"
+pkill -f "$E2E_TMP/viewer.sh" 2>/dev/null
+
+e2e_end

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The program's start and end in a real X window: no spool file, a spool
+# directory that cannot be entered, no display at all.
+source "$(dirname "$0")/lib.sh"
+e2e_begin
+
+# --- No Tmp*.IMP anywhere: ends at once with 0 and never maps a window.
+new_drive empty
+echo "not a report" >"$CDRIVE/Report.IMP"
+mkdir "$CDRIVE/Tmp1.IMP"
+start_quorin
+seen=""
+while kill -0 "$QPID" 2>/dev/null; do
+    seen+=$(xdotool search --onlyvisible --classname quorin 2>/dev/null)
+    sleep 0.02
+done
+wait "$QPID"
+check_eq "no spool file: exit code" 0 $?
+check_eq "no spool file: no window mapped" "" "$seen"
+
+# --- The pointer file names a folder that does not exist.
+new_drive missing
+printf 'C:\\NAOEXISTE\r\nC:\\\r\n' >"$CDRIVE/QuoRin.txt"
+touch "$CDRIVE/Listed.txt"
+start_quorin
+box=$(wait_window '^quorin$' 20)
+check "missing spool folder: error box captioned with the title" test -n "$box"
+if [ -n "$box" ]; then
+    wait_focus "$box" 10
+    text=$(window_text "$box")
+    check "missing spool folder: the box says File not found." grep -q '^File not found\.$' <<<"$text"
+    xdotool key --clearmodifiers Return
+fi
+form=""
+deadline=$((SECONDS + 20))
+while [ -z "$form" ] && [ $SECONDS -lt $deadline ]; do
+    for id in $(xdotool search --onlyvisible --classname quorin 2>/dev/null); do
+        [ "$id" != "$box" ] && form=$id
+    done
+    sleep 0.1
+done
+check "missing spool folder: the main form shows after the box" test -n "$form"
+if [ -n "$form" ]; then
+    read -r x y w h < <(window_geometry "$form")
+    check_eq "main form at its designed place" "146 136 544 375" "$x $y $w $h"
+    import -window "$form" "$E2E_TMP/form.png" 2>/dev/null
+    [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/form.png" "$E2E_SCREENSHOTS/mainform-error.png"
+    check_eq "still running until the form is closed" running "$(wait_exit 1)"
+    close_window "$form"
+    check_eq "closing the main form ends with 0" 0 "$(wait_exit 20)"
+fi
+
+# --- No display: start-up fails with exit code 1 and a clear report.
+new_drive nodisplay
+touch "$CDRIVE/Tmp1.IMP"
+(cd "$CDRIVE" && DISPLAY=:9999 QUORIN_DOSDEVICES="$DRIVE" "$QUORIN_BIN") >"$E2E_TMP/nodisplay.out" 2>&1
+check_eq "no display: exit code 1" 1 $?
+check "no display: Application Error report" grep -q '^Application Error$' "$E2E_TMP/nodisplay.out"
+check "no display: names the exception class" grep -q '^Exception E[A-Za-z]*: ' "$E2E_TMP/nodisplay.out"
+
+e2e_end
