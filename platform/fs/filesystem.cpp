@@ -115,16 +115,18 @@ std::vector<std::string> entryNames(const std::string &folder) {
 
 // A map entry's target: the link's target (relative ones taken from the
 // folder holding the link), or the entry itself when it is no link.
-std::string entryTarget(const std::string &folder, const std::string &name) {
+// Folders (drives, shares) are resolved when they exist, so their paths read
+// plainly; devices keep the link's own text (/dev/stdout stays so).
+std::string entryTarget(const std::string &folder, const std::string &name, bool resolve) {
     const std::string path = folder + "/" + name;
     char buffer[PATH_MAX];
     const ssize_t n = os().readlink(path.c_str(), buffer, sizeof buffer - 1);
     if (n < 0)
-        return path;
+        return resolve ? canonical(path).value_or(path) : path;
     std::string target(buffer, std::size_t(n));
     if (target.empty() || target.front() != '/')
         target = folder + "/" + target;
-    return target;
+    return resolve ? canonical(target).value_or(target) : target;
 }
 
 enum class Found { Directory, Other, Missing, Error };
@@ -249,11 +251,11 @@ void FileSystem::readMap() {
         for (const std::string &name : entryNames(m_mapFolder)) {
             const std::string key = lowerAscii(name);
             if (key.size() == 2 && key[1] == ':' && isDriveLetter(key[0])) {
-                d->drives.emplace(key[0], entryTarget(m_mapFolder, name));
+                d->drives.emplace(key[0], entryTarget(m_mapFolder, name, true));
             } else if (key == "prn" || key == "aux" || key == "nul" || key == "con" ||
                        (key.size() == 4 && (key.starts_with("lpt") || key.starts_with("com")) &&
                         key[3] >= '1' && key[3] <= '9')) {
-                d->devices.emplace(key, entryTarget(m_mapFolder, name));
+                d->devices.emplace(key, entryTarget(m_mapFolder, name, false));
             }
         }
     } else {
@@ -318,8 +320,9 @@ FileSystem::Resolved FileSystem::resolve(std::string_view name) const {
     Resolved r;
     std::string_view rest = name;
     std::vector<std::string> base;
+    const bool uncPrefix = rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1]);
 
-    if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
+    if (uncPrefix) {
         // \\server\share\...
         rest.remove_prefix(2);
         auto part = [&]() {
@@ -379,8 +382,7 @@ FileSystem::Resolved FileSystem::resolve(std::string_view name) const {
         }
     }
 
-    const bool absolute =
-        r.root == Resolved::Root::Share || (!rest.empty() && isSeparator(rest[0]));
+    const bool absolute = uncPrefix || (!rest.empty() && isSeparator(rest[0]));
     std::vector<std::string> components = absolute ? std::vector<std::string>{} : base;
     std::size_t i = 0;
     while (i < rest.size()) {
@@ -543,7 +545,8 @@ std::optional<std::string> FileSystem::uncTarget(std::string_view server,
                 const std::string serverFolder = uncFolder + "/" + srv.name;
                 const LookupResult shr = lookupOnce(serverFolder, std::string(share));
                 if (shr.kind != Found::Missing && shr.kind != Found::Error)
-                    found = Private::Share{srv.name, shr.name, entryTarget(serverFolder, shr.name)};
+                    found = Private::Share{srv.name, shr.name,
+                                           entryTarget(serverFolder, shr.name, true)};
             }
         }
     }

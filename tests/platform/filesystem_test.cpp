@@ -1,0 +1,317 @@
+#include "platform/fs/filesystem.h"
+#include "platform/rtl/inouterror.h"
+#include "tests/platform/failingos.h"
+#include "tests/platform/tempdrive.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorin;
+using fs::FileSystem;
+
+namespace {
+
+// Drive C: with a few folders and files, D: beside it.
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d.mkdir("c/RODEDOROD");
+        d.mkdir("c/Spool Dir");
+        d.mkdir("c/Mixed");
+        d.mkdir("c/Mixed/Sub");
+        d.mkdir("c/DUP");
+        d.mkdir("c/Dup");
+        d.mkdir("c/dup");
+        d.file("c/QuoRin.txt", "x");
+        d.mkdir("d");
+        d.mkdir("d/Spool");
+        d.link("map/d:", "../d"); // relative to the map folder
+        d.link("map/e:", d.path("nowhere"));
+        d.startIn("c");
+    }
+    int codeOf(const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const EInOutError &e) {
+            return e.errorCode();
+        }
+        return 0;
+    }
+    test::TempDrive d;
+};
+
+TEST_F(Drives, WindowsNamesMapToLinuxPaths) {
+    const struct {
+        const char *win;
+        const char *rel; // below the temporary folder
+    } cases[] = {
+        {"C:\\", "c"},
+        {"c:", "c"}, // the drive's current directory: its root here
+        {"C:\\RODEDOROD", "c/RODEDOROD"},
+        {"c:\\rodedorod", "c/RODEDOROD"},
+        {"C:\\RODEDOROD\\", "c/RODEDOROD"},
+        {"C:/rodedorod/", "c/RODEDOROD"},
+        {"C:\\\\RODEDOROD\\\\", "c/RODEDOROD"},
+        {"C:\\.\\RODEDOROD\\.", "c/RODEDOROD"},
+        {"C:\\RODEDOROD\\..\\quorin.TXT", "c/QuoRin.txt"},
+        {"C:\\..\\..\\RODEDOROD", "c/RODEDOROD"}, // never above the root
+        {"C:\\mixed\\SUB\\new.TXT", "c/Mixed/Sub/new.TXT"},
+        {"C:\\NEW\\file.txt", "c/NEW/file.txt"},
+        {"C:\\Spool Dir", "c/Spool Dir"},
+        {"C:\\RODEDOROD  ", "c/RODEDOROD"}, // trailing blanks dropped when not found
+        {"C:\\new. ", "c/new"},
+        {"C:\\dUp", "c/DUP"}, // several fold together: first in byte order
+        {"C:\\dup", "c/dup"}, // exact name first
+        {"D:\\spool\\x", "d/Spool/x"},
+        {"\\RODEDOROD", "c/RODEDOROD"}, // current drive
+        {"rodedorod", "c/RODEDOROD"},   // relative to C:'s current directory
+        {"", "c"},
+    };
+    auto &fs = FileSystem::instance();
+    for (const auto &c : cases)
+        EXPECT_EQ(fs.toLinuxPath(c.win), d.path(c.rel)) << c.win;
+}
+
+TEST_F(Drives, BadNamesAreRefused) {
+    auto &fs = FileSystem::instance();
+    const struct {
+        const char *win;
+        int code;
+    } cases[] = {
+        {"Q:\\x", 3},     {"\\\\nosrv\\share\\x", 3}, {"\\\\srv", 3},           {"C:\\a<b", 123},
+        {"C:\\a|b", 123}, {"C:\\a\nb", 123},          {"C:\\x\\Tmp*.IMP", 123}, {"C:\\a:b", 123},
+        {"ab:\\x", 123},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(codeOf([&] { fs.toLinuxPath(c.win); }), c.code) << c.win;
+        EXPECT_EQ(codeOf([&] { fs.setCurrentDirectory(c.win); }), c.code) << c.win;
+        EXPECT_FALSE(fs.fileExists(c.win)) << c.win;
+        EXPECT_FALSE(fs.directoryExists(c.win)) << c.win;
+    }
+}
+
+TEST_F(Drives, ExistenceTellsFilesFromFolders) {
+    const struct {
+        const char *win;
+        bool file, directory;
+    } cases[] = {
+        {"C:\\QuoRin.txt", true, false},
+        {"c:\\QUORIN.TXT", true, false},
+        {"C:\\RODEDOROD", false, true},
+        {"C:\\rodedorod\\", false, true},
+        {"C:\\", false, true},
+        {"C:\\missing", false, false},
+        {"C:\\QuoRin.txt\\x", false, false},
+        {"C:\\missing\\x", false, false},
+        {"E:\\", false, false},
+        {"D:\\SPOOL", false, true},
+    };
+    auto &fs = FileSystem::instance();
+    for (const auto &c : cases) {
+        EXPECT_EQ(fs.fileExists(c.win), c.file) << c.win;
+        EXPECT_EQ(fs.directoryExists(c.win), c.directory) << c.win;
+    }
+}
+
+TEST_F(Drives, EnteringFailuresCarryTheirCodes) {
+    auto &fs = FileSystem::instance();
+    const struct {
+        const char *win;
+        int code;
+    } cases[] = {
+        {"C:\\missing", 2},                       // the directory itself
+        {"C:\\missing\\sub", 3},                  // a folder on the way
+        {"C:\\QuoRin.txt", 3},                    // not a folder
+        {"C:\\QuoRin.txt\\sub", 3}, {"E:\\", 21}, // drive whose target is missing: not ready
+        {"C:\\RODEDOROD\n", 123},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(codeOf([&] { fs.setCurrentDirectory(c.win); }), c.code) << c.win;
+        EXPECT_EQ(fs.currentDirectory(), "C:\\") << "state kept after " << c.win;
+        EXPECT_EQ(test::TempDrive::cwd(), d.c());
+    }
+}
+
+TEST_F(Drives, SystemFailuresWhileEnteringAreInjected) {
+    const struct {
+        int chdirErr, statErr;
+        int code;
+    } cases[] = {
+        {EACCES, 0, 5}, {EPERM, 0, 5}, {EMFILE, 0, 4}, {EIO, 0, 31}, {0, EACCES, 5},
+    };
+    for (const auto &c : cases) {
+        test::FailingOs fake;
+        fake.failChdir = c.chdirErr;
+        fake.failStat = c.statErr;
+        fake.failStatSuffix = "/RODEDOROD";
+        fs::ScopedOs use(fake);
+        EXPECT_EQ(codeOf([] { FileSystem::instance().setCurrentDirectory("C:\\RODEDOROD"); }),
+                  c.code);
+        EXPECT_EQ(test::TempDrive::cwd(), d.c());
+    }
+}
+
+TEST_F(Drives, EachDriveKeepsItsCurrentDirectory) {
+    auto &fs = FileSystem::instance();
+    fs.setCurrentDirectory("c:\\mixed");
+    EXPECT_EQ(fs.currentDirectory(), "C:\\Mixed");
+    EXPECT_EQ(test::TempDrive::cwd(), d.c("Mixed"));
+
+    fs.setCurrentDirectory("sub\\"); // relative to C:\Mixed
+    EXPECT_EQ(fs.currentDirectory(), "C:\\Mixed\\Sub");
+    EXPECT_EQ(test::TempDrive::cwd(), d.c("Mixed/Sub"));
+
+    fs.setCurrentDirectory("D:\\SPOOL");
+    EXPECT_EQ(fs.currentDirectory(), "D:\\Spool");
+    EXPECT_EQ(test::TempDrive::cwd(), d.path("d/Spool"));
+    EXPECT_EQ(fs.toLinuxPath("C:file"), d.c("Mixed/Sub/file"));
+    EXPECT_EQ(fs.toLinuxPath("file"), d.path("d/Spool/file"));
+    EXPECT_EQ(fs.toLinuxPath("..\\x"), d.path("d/x"));
+
+    fs.setCurrentDirectory("C:");
+    EXPECT_EQ(fs.currentDirectory(), "C:\\Mixed\\Sub");
+    EXPECT_EQ(test::TempDrive::cwd(), d.c("Mixed/Sub"));
+
+    fs.setCurrentDirectory("..");
+    EXPECT_EQ(fs.currentDirectory(), "C:\\Mixed");
+}
+
+TEST(FileSystemStart, StartUpDirectoryNamesTheCurrentDrive) {
+    test::TempDrive d;
+    d.mkdir("c/sub");
+    d.mkdir("c/sub/deeper");
+    d.mkdir("outside");
+    d.link("map/z:", d.c());      // same target as c:: the first letter wins
+    d.link("map/y:", d.c("sub")); // longer target: wins over c: and z:
+
+    d.startIn("c");
+    EXPECT_EQ(FileSystem::instance().currentDirectory(), "C:\\");
+    d.startIn("c/sub/deeper");
+    EXPECT_EQ(FileSystem::instance().currentDirectory(), "Y:\\deeper");
+    EXPECT_EQ(FileSystem::instance().toLinuxPath("x"), d.c("sub/deeper/x"));
+
+    // Outside every drive the Linux folder itself is current.
+    d.startIn("outside");
+    auto &fs = FileSystem::instance();
+    EXPECT_EQ(fs.currentDirectory(), d.path("outside"));
+    EXPECT_EQ(fs.toLinuxPath("x.txt"), d.path("outside/x.txt"));
+    fs.setCurrentDirectory("C:\\SUB");
+    EXPECT_EQ(fs.currentDirectory(), "C:\\sub");
+}
+
+TEST(FileSystemMap, WhereTheMapComesFrom) {
+    test::TempDrive d;
+    d.mkdir("home");
+    d.mkdir("home/.wine");
+    d.mkdir("home/.wine/dosdevices");
+    d.mkdir("homec");
+    d.link("home/.wine/dosdevices/c:", d.path("homec"));
+    d.mkdir("prefix");
+    d.mkdir("prefix/dosdevices");
+    d.mkdir("prefixc");
+    d.link("prefix/dosdevices/c:", d.path("prefixc"));
+    d.mkdir("plainhome");
+
+    const char *savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    const char *savedPrefix = std::getenv("WINEPREFIX");
+    const std::string prefix = savedPrefix ? savedPrefix : "";
+
+    const struct {
+        bool dosdevices;
+        const char *wineprefix; // below the temporary folder, or null
+        const char *home;
+        std::string cRoot;
+    } cases[] = {
+        {true, "prefix", "home", d.c()},
+        {false, "prefix", "home", d.path("prefixc")},
+        {false, "nothere", "home", d.path("homec")},
+        {false, nullptr, "home", d.path("homec")},
+        {false, nullptr, "plainhome", "/"},
+    };
+    for (const auto &c : cases) {
+        if (c.dosdevices)
+            ::setenv("QUORIN_DOSDEVICES", d.path("map").c_str(), 1);
+        else
+            ::unsetenv("QUORIN_DOSDEVICES");
+        if (c.wineprefix)
+            ::setenv("WINEPREFIX", d.path(c.wineprefix).c_str(), 1);
+        else
+            ::unsetenv("WINEPREFIX");
+        ::setenv("HOME", d.path(c.home).c_str(), 1);
+        FileSystem::reset();
+        EXPECT_EQ(FileSystem::instance().toLinuxPath("C:\\"), c.cRoot) << c.cRoot;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (savedPrefix)
+        ::setenv("WINEPREFIX", prefix.c_str(), 1);
+    else
+        ::unsetenv("WINEPREFIX");
+}
+
+TEST(FileSystemMap, BuiltInDefaults) {
+    test::TempDrive d;
+    d.mkdir("emptyhome");
+    const char *savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    const char *savedPrefix = std::getenv("WINEPREFIX");
+    const std::string prefix = savedPrefix ? savedPrefix : "";
+    ::unsetenv("QUORIN_DOSDEVICES");
+    ::unsetenv("WINEPREFIX");
+    ::setenv("HOME", d.path("emptyhome").c_str(), 1);
+    FileSystem::reset();
+    auto &fs = FileSystem::instance();
+
+    EXPECT_EQ(fs.toLinuxPath("C:\\etc"), "/etc");
+    EXPECT_EQ(fs.toLinuxPath("z:\\ETC"), "/etc");
+    EXPECT_EQ(fs.mapFolder(), "");
+    const struct {
+        const char *name;
+        std::optional<std::string> target;
+    } devices[] = {
+        {"LPT1", "/dev/lp0"},    {"lpt3:", "/dev/lp2"},     {"COM1", "/dev/ttyS0"},
+        {"com9", "/dev/ttyS8"},  {"PRN", "/dev/lp0"},       {"aux", "/dev/ttyS0"},
+        {"NUL", "/dev/null"},    {"CON", "/dev/tty"},       {"LPT0", std::nullopt},
+        {"LPT10", std::nullopt}, {"PRINTER", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &c : devices)
+        EXPECT_EQ(fs.deviceTarget(c.name), c.target) << c.name;
+
+    ::setenv("HOME", home.c_str(), 1);
+    if (savedPrefix)
+        ::setenv("WINEPREFIX", prefix.c_str(), 1);
+}
+
+TEST(FileSystemMap, DevicesAndSharesFromTheMap) {
+    test::TempDrive d;
+    d.file("out.txt");
+    d.mkdir("share");
+    d.mkdir("share/sub");
+    d.link("map/LPT1", d.path("out.txt")); // names are matched case-blind
+    d.link("map/com2", "/dev/ttyUSB0");
+    d.mkdir("map/unc");
+    d.mkdir("map/unc/Server");
+    d.link("map/unc/Server/Share", "../../../share");
+    d.link("map/unc/Server/Queue", d.path("out.txt"));
+    d.use();
+    auto &fs = FileSystem::instance();
+
+    EXPECT_EQ(fs.deviceTarget("lpt1"), d.path("out.txt"));
+    EXPECT_EQ(fs.deviceTarget("PRN"), d.path("out.txt")); // follows the map's lpt1
+    EXPECT_EQ(fs.deviceTarget("COM2:"), "/dev/ttyUSB0");
+    EXPECT_EQ(fs.deviceTarget("LPT2"), "/dev/lp1"); // missing in the map: default
+
+    EXPECT_EQ(fs.uncTarget("SERVER", "share"), d.path("share"));
+    EXPECT_EQ(fs.uncTarget("server", "QUEUE"), d.path("out.txt"));
+    EXPECT_EQ(fs.uncTarget("server", "none"), std::nullopt);
+    EXPECT_EQ(fs.uncTarget("other", "share"), std::nullopt);
+
+    EXPECT_EQ(fs.toLinuxPath("\\\\server\\QUEUE"), d.path("out.txt"));
+    EXPECT_TRUE(fs.directoryExists("\\\\SERVER\\SHARE\\SUB"));
+    fs.setCurrentDirectory("//server/share/SUB/");
+    EXPECT_EQ(fs.currentDirectory(), "\\\\Server\\Share\\sub");
+    EXPECT_EQ(test::TempDrive::cwd(), d.path("share/sub"));
+    EXPECT_EQ(fs.toLinuxPath("f.txt"), d.path("share/sub/f.txt"));
+    EXPECT_EQ(fs.toLinuxPath("C:\\x"), d.c("x"));
+}
+
+} // namespace
