@@ -74,12 +74,14 @@ private:
 };
 
 std::string joined(const std::string &dir, std::string_view name) {
-    std::string path = dir;
-    if (path.empty())
-        path = ".";
-    if (path.back() != '/')
-        path += '/';
-    path += name;
+    const std::string_view folder = dir.empty() ? std::string_view(".") : std::string_view(dir);
+    const bool slash = folder.back() == '/';
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!slash)
+        path.push_back('/');
+    path.append(name);
     return path;
 }
 
