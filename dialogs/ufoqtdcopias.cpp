@@ -1,0 +1,127 @@
+#include "dialogs/ufoqtdcopias.h"
+
+#include "platform/widgets/spinedit.h"
+#include "shared/confgeral.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <cmath>
+
+namespace quorin {
+
+TfoQtdCopias *foQtdCopias = nullptr;
+
+namespace {
+
+constexpr double DesignDpi = 120.0;
+
+double screenScale() {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return dpi > 0 ? dpi / DesignDpi : 96.0 / DesignDpi;
+}
+
+} // namespace
+
+TfoQtdCopias::TfoQtdCopias(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_scale(screenScale()) {
+    setObjectName("foQtdCopias");
+    setWindowTitle(QStringLiteral("Quantidade de Copias"));
+    // Outer size; the frame, once the window manager tells it, is taken out
+    // of the client area when the dialog is first shown.
+    resize(scaled(337), scaled(157));
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    QFont formFont = font();
+    formFont.setPixelSize(scaled(13));
+    formFont.setBold(false);
+    setFont(formFont);
+
+    Label1 = new QLabel(QStringLiteral("Quantidade de Copias"), this);
+    Label1->setObjectName("Label1");
+    QFont labelFont = formFont;
+    labelFont.setPixelSize(scaled(17));
+    Label1->setFont(labelFont);
+    Label1->setGeometry(scaled(32), scaled(35), scaled(163), scaled(20));
+
+    spnQtdCopias = new TSpinEdit(this);
+    spnQtdCopias->setObjectName("spnQtdCopias");
+    QFont spinFont = formFont;
+    spinFont.setBold(true);
+    spnQtdCopias->setFont(spinFont);
+    spnQtdCopias->setGeometry(scaled(216), scaled(32), scaled(73), scaled(26));
+    spnQtdCopias->setMinValue(1);
+    spnQtdCopias->setMaxValue(99);
+    spnQtdCopias->setIncrement(1);
+    spnQtdCopias->setValue(1);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(scaled(120), scaled(79), scaled(75), scaled(25));
+    Button1->setAutoDefault(false);
+    Button1->setDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TfoQtdCopias::Button1Click);
+
+    setTabOrder(spnQtdCopias->editor(), Button1);
+    spnQtdCopias->setFocus(Qt::OtherFocusReason);
+}
+
+int TfoQtdCopias::scaled(int designPixels) const {
+    return static_cast<int>(std::lround(designPixels * m_scale));
+}
+
+int TfoQtdCopias::exec() {
+    m_modal = true;
+    const int result = QDialog::exec();
+    m_modal = false;
+    return result;
+}
+
+// Every way of closing other than "OK" gives the cancel result.
+void TfoQtdCopias::reject() {
+    done(mrCancel);
+}
+
+void TfoQtdCopias::Button1Click() {
+    ConfGeral.QtdCopias = spnQtdCopias->Value();
+    setModalResult(mrOk);
+}
+
+void TfoQtdCopias::setModalResult(int result) {
+    if (m_modal)
+        done(result);
+    else
+        setResult(result);
+}
+
+void TfoQtdCopias::showEvent(QShowEvent *event) {
+    if (!event->spontaneous()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (!m_frameFitted && (frame.width() > 0 || frame.height() > 0)) {
+            resize(scaled(337) - frame.width(), scaled(157) - frame.height());
+            m_frameFitted = true;
+        }
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->geometry();
+            const QSize outer = frameGeometry().size();
+            move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+        }
+        spnQtdCopias->setFocus(Qt::OtherFocusReason);
+        spnQtdCopias->SelectAll();
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace quorin

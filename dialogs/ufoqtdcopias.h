@@ -1,0 +1,72 @@
+// The copies dialog, "Quantidade de Copias": asks for a number of copies from
+// 1 to 99 and, when "OK" is pressed, stores it in ConfGeral.QtdCopias.
+//
+// The program entry creates the one instance, foQtdCopias, hidden at start and
+// never shows it; a caller shows it modally and, on the result 1, finds the
+// count in ConfGeral.QtdCopias.
+//
+// Flow of a modal run (exec()):
+//   - the dialog opens centred on the screen with the focus in spnQtdCopias
+//     and its whole text selected (the text survives from one showing to the
+//     next);
+//   - "OK" (Button1Click) reads spnQtdCopias's Value, stores it in
+//     ConfGeral.QtdCopias and ends the run with 1. The focus has always left
+//     the spin edit before the click is handled (a mouse press or Tab takes
+//     it), so the spin edit has clamped the text to 1..99 by then;
+//   - any other way of closing (the close box, Alt+F4, Escape) ends the run
+//     with 2 and leaves ConfGeral.QtdCopias as it was;
+//   - Enter presses nothing: "OK" is neither the default nor the cancel
+//     button, and the spin edit beeps at Enter.
+// Shown without exec(), "OK" stores the count and the dialog stays open.
+//
+// Layout: design values are pixels at 120 dpi (outer size 337 x 157, Label1
+// 32,35,163,20, spnQtdCopias 216,32,73,26, Button1 120,79,75,25; character
+// heights 13, 17 for Label1, 13 bold for the spin edit) and are scaled by the
+// screen's logical dpi / 120 when the dialog is built.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace quorin {
+
+class TSpinEdit;
+
+class TfoQtdCopias : public QDialog {
+    Q_OBJECT
+
+public:
+    enum ModalResult { mrOk = 1, mrCancel = 2 };
+
+    explicit TfoQtdCopias(QWidget *parent = nullptr);
+
+    // Design pixels (120 dpi) to this screen's pixels.
+    int scaled(int designPixels) const;
+
+    int exec() override;
+    void reject() override;
+
+    QLabel *Label1;
+    TSpinEdit *spnQtdCopias;
+    QPushButton *Button1;
+
+public slots:
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setModalResult(int result);
+
+    double m_scale = 1.0;
+    bool m_modal = false;
+    bool m_frameFitted = false;
+};
+
+// The one instance, created by the program entry.
+extern TfoQtdCopias *foQtdCopias;
+
+} // namespace quorin

@@ -1,0 +1,291 @@
+// The copies dialog run modally and driven by keys and the mouse, as a caller
+// of the suite runs it: what "OK" stores in ConfGeral.QtdCopias, and the
+// result of each way of closing.
+#include "dialogs/ufoqtdcopias.h"
+
+#include "platform/widgets/spinedit.h"
+#include "shared/confgeral.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using quorin::ConfGeral;
+using quorin::TfoQtdCopias;
+
+namespace {
+
+constexpr int WatchdogResult = -1;
+
+struct DialogFixture : testing::Test {
+    void SetUp() override {
+        ConfGeral.QtdCopias = 0;
+        dialog = std::make_unique<TfoQtdCopias>();
+    }
+
+    QLineEdit *edit() const { return dialog->spnQtdCopias->editor(); }
+
+    // Runs the dialog modally; `actions` runs inside its loop once the window
+    // is active. A watchdog ends a run that the actions left open.
+    int run(const std::function<void()> &actions) {
+        QTimer::singleShot(0, dialog.get(), [this, actions] {
+            if (QTest::qWaitForWindowActive(dialog.get()))
+                actions();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, dialog.get(), [this] {
+            if (dialog->isVisible())
+                dialog->done(WatchdogResult);
+        });
+        watchdog.start(10000);
+        return dialog->exec();
+    }
+
+    // Focus, as the user sees it: keys go to the focused control.
+    static QWidget *focused() { return QApplication::focusWidget(); }
+
+    void clickOk() { QTest::mouseClick(dialog->Button1, Qt::LeftButton); }
+
+    std::unique_ptr<TfoQtdCopias> dialog;
+};
+
+TEST_F(DialogFixture, AFreshDialogClosedAtOnceWithOkStoresOne) {
+    const int result = run([this] {
+        EXPECT_EQ(focused(), edit());
+        EXPECT_EQ(edit()->selectedText(), "1");
+        clickOk();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ConfGeral.QtdCopias, 1);
+}
+
+struct Entry {
+    const char *name;
+    std::string text; // "%" stands for the locale's decimal separator
+    bool pasted;
+    const char *shownAfter; // the text once the focus has left
+    int stored;
+};
+
+std::string withSeparator(std::string text) {
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    for (std::size_t at; (at = text.find('%')) != std::string::npos;)
+        text.replace(at, 1, separator);
+    return text;
+}
+
+TEST_F(DialogFixture, TheTextTypedOrPastedGivesTheStoredCount) {
+    const Entry entries[] = {
+        {"typed 150", "150", false, "99", 99},
+        {"typed 0", "0", false, "1", 1},
+        {"typed -7", "-7", false, "1", 1},
+        {"typed nothing", "", false, "", 1},
+        {"typed -", "-", false, "-", 1},
+        {"typed 1 sep 5", "1%5", false, "1%5", 1},
+        {"typed +42", "+42", false, "+42", 42},
+        {"typed 99", "99", false, "99", 99},
+        {"pasted 12", "12", true, "12", 12},
+        {"pasted abc", "abc", true, "abc", 1},
+        {"pasted $1F", "$1F", true, "$1F", 31},
+        {"pasted 0x10", "0x10", true, "0x10", 16},
+        {"pasted x5", "x5", true, "x5", 5},
+        {"pasted $FF", "$FF", true, "99", 99},
+        {"pasted leading blank", " 7", true, " 7", 7},
+        {"pasted trailing blank", "7 ", true, "7 ", 1},
+        {"pasted beyond 32 bits", "4294967296", true, "4294967296", 1},
+    };
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        ConfGeral.QtdCopias = 0;
+        dialog = std::make_unique<TfoQtdCopias>();
+        const std::string text = withSeparator(e.text);
+        const int result = run([&] {
+            ASSERT_EQ(focused(), edit());
+            // The whole text is selected on opening: what comes next replaces it.
+            if (e.pasted) {
+                QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+                QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(focused(), Qt::Key_Backspace);
+                QTest::keyClicks(focused(), QString::fromStdString(text));
+            }
+            EXPECT_EQ(dialog->spnQtdCopias->Text(), text) << "as entered";
+            clickOk();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(dialog->spnQtdCopias->Text(), withSeparator(e.shownAfter));
+        EXPECT_EQ(ConfGeral.QtdCopias, e.stored);
+    }
+}
+
+TEST_F(DialogFixture, OkFromTheKeyboardAfterTabClampsFirst) {
+    const int result = run([this] {
+        QTest::keyClicks(focused(), "150");
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), dialog->Button1);
+        EXPECT_EQ(dialog->spnQtdCopias->Text(), "99");
+        QTest::keyClick(focused(), Qt::Key_Space);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ConfGeral.QtdCopias, 99);
+}
+
+TEST_F(DialogFixture, StepsStopAtOneAndNinetyNine) {
+    struct Case {
+        const char *start;
+        Qt::Key key;
+        int presses;
+        int stored;
+    };
+    const Case cases[] = {{"99", Qt::Key_Up, 1, 99},   {"1", Qt::Key_Down, 1, 1},
+                          {"98", Qt::Key_Up, 3, 99},   {"3", Qt::Key_Down, 3, 1},
+                          {"abc", Qt::Key_Up, 1, 2},   {"abc", Qt::Key_Down, 1, 1},
+                          {"150", Qt::Key_Down, 1, 99}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        dialog = std::make_unique<TfoQtdCopias>();
+        const int result = run([&] {
+            QGuiApplication::clipboard()->setText(c.start);
+            QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+            for (int i = 0; i < c.presses; ++i)
+                QTest::keyClick(focused(), c.key);
+            clickOk();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ConfGeral.QtdCopias, c.stored);
+    }
+}
+
+TEST_F(DialogFixture, ARefusedKeyBeepsAndLeavesTextAndDialogAsTheyWere) {
+    QSignalSpy beeps(dialog->spnQtdCopias, &quorin::TSpinEdit::beeped);
+    const int result = run([&] {
+        QTest::keyClicks(focused(), "12");
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QTest::keyClick(focused(), key);
+            EXPECT_EQ(dialog->spnQtdCopias->Text(), "12");
+            EXPECT_TRUE(dialog->isVisible()) << "Enter must not close the dialog";
+            EXPECT_EQ(focused(), edit());
+        }
+        EXPECT_EQ(beeps.count(), 4);
+        EXPECT_EQ(ConfGeral.QtdCopias, 0);
+        clickOk();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ConfGeral.QtdCopias, 12);
+}
+
+TEST_F(DialogFixture, ClosingOtherwiseReturnsTwoAndKeepsTheCount) {
+    struct Way {
+        const char *name;
+        std::function<void(TfoQtdCopias &)> close;
+    };
+    const Way ways[] = {
+        {"close box", [](TfoQtdCopias &d) { d.windowHandle()->close(); }},
+        {"Escape", [](TfoQtdCopias &) { QTest::keyClick(focused(), Qt::Key_Escape); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ConfGeral.QtdCopias = 7;
+        const int result = run([&] {
+            QTest::keyClicks(focused(), "42");
+            way.close(*dialog);
+        });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(ConfGeral.QtdCopias, 7);
+    }
+}
+
+TEST_F(DialogFixture, TheTextSurvivesToTheNextShowingAndIsSelectedThere) {
+    ASSERT_EQ(run([&] {
+                  QTest::keyClicks(focused(), "37");
+                  clickOk();
+              }),
+              1);
+    const int result = run([&] {
+        EXPECT_EQ(focused(), edit());
+        EXPECT_EQ(edit()->selectedText(), "37");
+        QTest::keyClick(focused(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(ConfGeral.QtdCopias, 37);
+}
+
+TEST_F(DialogFixture, HoldingTheUpButtonRepeats) {
+    const int result = run([&] {
+        QToolButton *up = dialog->spnQtdCopias->upButton();
+        QTest::mousePress(up, Qt::LeftButton);
+        QTest::qWait(150);
+        EXPECT_EQ(dialog->spnQtdCopias->Text(), "1") << "no step before the delay";
+        // Steps at 400, 500, 600... ms; by 1300 ms at least a few, allowing
+        // for a slow machine.
+        QTest::qWait(1150);
+        QTest::mouseRelease(up, Qt::LeftButton);
+        EXPECT_GE(dialog->spnQtdCopias->Value(), 5);
+        clickOk();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(ConfGeral.QtdCopias, 5);
+}
+
+TEST_F(DialogFixture, OkWithoutTheModalLoopStoresAndStaysOpen) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClicks(focused(), "5");
+    clickOk();
+    EXPECT_EQ(ConfGeral.QtdCopias, 5);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 1);
+}
+
+TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
+    const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
+    const auto s = [scale](int v) { return qRound(v * scale); };
+    EXPECT_EQ(dialog->windowTitle(), "Quantidade de Copias");
+    EXPECT_EQ(dialog->Label1->text(), "Quantidade de Copias");
+    EXPECT_EQ(dialog->Button1->text(), "OK");
+    EXPECT_EQ(dialog->Label1->geometry(), QRect(s(32), s(35), s(163), s(20)));
+    EXPECT_EQ(dialog->spnQtdCopias->geometry(), QRect(s(216), s(32), s(73), s(26)));
+    EXPECT_EQ(dialog->Button1->geometry(), QRect(s(120), s(79), s(75), s(25)));
+    EXPECT_EQ(dialog->Label1->font().pixelSize(), s(17));
+    EXPECT_EQ(dialog->spnQtdCopias->font().pixelSize(), s(13));
+    EXPECT_TRUE(dialog->spnQtdCopias->font().bold());
+    EXPECT_FALSE(dialog->Button1->isDefault());
+    EXPECT_FALSE(dialog->Button1->autoDefault());
+    EXPECT_EQ(dialog->spnQtdCopias->MinValue(), 1);
+    EXPECT_EQ(dialog->spnQtdCopias->MaxValue(), 99);
+    EXPECT_EQ(dialog->spnQtdCopias->Text(), "1");
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_EQ(dialog->frameGeometry().size(), QSize(s(337), s(157)));
+    const QPoint centre = dialog->screen()->geometry().center();
+    EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 2);
+    // Tab order: the spin edit, then OK, then back.
+    EXPECT_EQ(focused(), edit());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), dialog->Button1);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), edit());
+}
+
+} // namespace
