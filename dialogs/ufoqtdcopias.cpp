@@ -3,6 +3,7 @@
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin {
@@ -24,6 +26,19 @@ double screenScale() {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     return dpi > 0 ? dpi / DesignDpi : 96.0 / DesignDpi;
+}
+
+// The design's font is a narrow one; a wider face at the same character
+// height is narrowed until the caption fits the designed width, so that the
+// label neither clips nor runs under the spin edit.
+void fitToWidth(QFont &font, const QString &text, int width) {
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return;
+    int stretch = std::max(50, width * 100 / natural);
+    font.setStretch(stretch);
+    while (stretch > 50 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setStretch(--stretch);
 }
 
 } // namespace
@@ -52,6 +67,7 @@ TfoQtdCopias::TfoQtdCopias(QWidget *parent)
     Label1->setObjectName("Label1");
     QFont labelFont = formFont;
     labelFont.setPixelSize(scaled(17));
+    fitToWidth(labelFont, Label1->text(), scaled(163));
     Label1->setFont(labelFont);
     Label1->setGeometry(scaled(32), scaled(35), scaled(163), scaled(20));
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -263,6 +264,9 @@ TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     EXPECT_EQ(dialog->spnQtdCopias->geometry(), QRect(s(216), s(32), s(73), s(26)));
     EXPECT_EQ(dialog->Button1->geometry(), QRect(s(120), s(79), s(75), s(25)));
     EXPECT_EQ(dialog->Label1->font().pixelSize(), s(17));
+    EXPECT_LE(QFontMetrics(dialog->Label1->font()).horizontalAdvance(dialog->Label1->text()),
+              dialog->Label1->width())
+        << "the caption must fit its designed width";
     EXPECT_EQ(dialog->spnQtdCopias->font().pixelSize(), s(13));
     EXPECT_TRUE(dialog->spnQtdCopias->font().bold());
     EXPECT_FALSE(dialog->Button1->isDefault());
