@@ -1,0 +1,48 @@
+// TDataSource: the link between a data set and what follows it.
+//
+// A data source is bound to one data set (DataSet). Whatever follows the data
+// set through it (a detail table's master link) registers a Link; the data
+// set calls dataChanged() on each of its data sources whenever its current
+// record or its records change (opened, closed, scrolled, posted, cancelled,
+// deleted, re-read), and the source passes it to every link. Destroying
+// either side unhooks it from the other.
+#pragma once
+
+#include "platform/db/component.h"
+
+#include <vector>
+
+namespace quorin {
+
+class TDataSet;
+
+class TDataSource : public TComponent {
+public:
+    class Link {
+    public:
+        virtual void dataChanged() = 0;
+        virtual void sourceDestroyed() = 0;
+
+    protected:
+        ~Link() = default;
+    };
+
+    explicit TDataSource(TComponent *owner = nullptr) : TComponent(owner) {}
+    ~TDataSource() override;
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    void setDataSet(TDataSet *dataSet);
+
+    void addLink(Link *link);
+    void removeLink(Link *link);
+
+    // Called by the bound data set.
+    void dataChanged();
+
+private:
+    friend class TDataSet;
+    TDataSet *m_dataSet = nullptr;
+    std::vector<Link *> m_links;
+};
+
+} // namespace quorin

@@ -1,0 +1,30 @@
+#include "platform/db/integerfield.h"
+
+#include "platform/db/dberror.h"
+#include "platform/rtl/strtoint.h"
+
+#include <cmath>
+
+namespace quorin {
+
+db::Value TIntegerField::convert(const db::Value &value) const {
+    std::int64_t number = 0;
+    if (const auto *i = std::get_if<std::int64_t>(&value)) {
+        number = *i;
+    } else if (const auto *d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d) || std::trunc(*d) != *d || std::fabs(*d) > 9.0e15)
+            throw EConvertError("'" + TField::AsString() + "' is not a valid integer value");
+        number = static_cast<std::int64_t>(*d);
+    } else if (const auto *s = std::get_if<std::string>(&value)) {
+        number = strToInt(*s);
+    } else {
+        throw EDatabaseError("Field '" + FieldName() + "' cannot hold a binary value");
+    }
+    if (number < m_min || number > m_max)
+        throw EDatabaseError(std::to_string(number) + " is not a valid value for field '" +
+                             FieldName() + "'. The allowed range is " + std::to_string(m_min) +
+                             " to " + std::to_string(m_max));
+    return number;
+}
+
+} // namespace quorin

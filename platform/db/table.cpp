@@ -1,0 +1,159 @@
+#include "platform/db/table.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/field.h"
+
+#include <strings.h>
+
+namespace quorin {
+
+namespace {
+
+std::vector<std::string> splitNames(const std::string &names) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        const auto end = std::min(names.find(';', start), names.size());
+        std::string name = names.substr(start, end - start);
+        const auto first = name.find_first_not_of(' ');
+        const auto last = name.find_last_not_of(' ');
+        if (first != std::string::npos)
+            out.push_back(name.substr(first, last - first + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TTable::TTable(TComponent *owner) : TDataSet(owner) {}
+
+TTable::~TTable() {
+    closeBeforeDestruction();
+    if (m_masterSource)
+        m_masterSource->removeLink(&m_masterLink);
+}
+
+void TTable::checkInactive() const {
+    if (Active())
+        throw EDatabaseError(Name() + ": Cannot perform this operation on an open dataset");
+}
+
+void TTable::setDatabaseName(std::string alias) {
+    checkInactive();
+    m_databaseName = std::move(alias);
+}
+
+void TTable::setTableName(std::string name) {
+    checkInactive();
+    m_tableName = std::move(name);
+}
+
+void TTable::setIndexFieldNames(std::string names) {
+    checkInactive();
+    m_indexFieldNames = std::move(names);
+}
+
+void TTable::setMasterFields(std::string names) {
+    checkInactive();
+    m_masterFields = std::move(names);
+}
+
+void TTable::setMasterSource(TDataSource *source) {
+    checkInactive();
+    if (source == m_masterSource)
+        return;
+    if (m_masterSource)
+        m_masterSource->removeLink(&m_masterLink);
+    m_masterSource = source;
+    if (m_masterSource)
+        m_masterSource->addLink(&m_masterLink);
+}
+
+std::vector<db::Column> TTable::internalOpen() {
+    db::Engine &engine = db::engine();
+    db::CursorHandle handle = engine.openCursor(m_databaseName, m_tableName);
+    try {
+        std::vector<db::Column> columns = engine.columns(handle);
+        const auto find = [&](const std::string &name) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (columns[i].name.size() == name.size() &&
+                    ::strncasecmp(columns[i].name.c_str(), name.c_str(), name.size()) == 0)
+                    return static_cast<int>(i);
+            throw EDatabaseError(Name() + ": Field '" + name + "' not found");
+        };
+        m_indexColumns.clear();
+        for (const std::string &name : splitNames(m_indexFieldNames))
+            m_indexColumns.push_back(find(name));
+        m_masterFieldList =
+            m_masterSource ? splitNames(m_masterFields) : std::vector<std::string>();
+        if (m_masterFieldList.size() > m_indexColumns.size())
+            throw EDatabaseError(Name() + ": MasterFields \"" + m_masterFields +
+                                 "\" name more fields than IndexFieldNames \"" + m_indexFieldNames +
+                                 "\"");
+        m_engine = &engine;
+        m_handle = handle;
+        return columns;
+    } catch (...) {
+        engine.closeCursor(handle);
+        throw;
+    }
+}
+
+void TTable::internalClose() {
+    if (m_engine)
+        m_engine->closeCursor(m_handle);
+    m_engine = nullptr;
+    m_handle = nullptr;
+}
+
+bool TTable::masterOpen() const {
+    return m_masterSource && m_masterSource->DataSet() && m_masterSource->DataSet()->Active() &&
+           !m_masterFieldList.empty();
+}
+
+db::ColumnValues TTable::masterValues() const {
+    db::ColumnValues values;
+    if (!masterOpen())
+        return values;
+    TDataSet *master = m_masterSource->DataSet();
+    for (std::size_t i = 0; i < m_masterFieldList.size(); ++i)
+        values.emplace_back(m_indexColumns[i], master->FieldByName(m_masterFieldList[i])->Value());
+    return values;
+}
+
+std::vector<db::Row> TTable::internalRead() {
+    return m_engine->select(m_handle, masterValues(), m_indexColumns);
+}
+
+std::int64_t TTable::internalInsert(const db::ColumnValues &values) {
+    return m_engine->insert(m_handle, values);
+}
+
+void TTable::internalUpdate(std::int64_t rowid, const db::ColumnValues &values) {
+    m_engine->update(m_handle, rowid, values);
+}
+
+void TTable::internalDelete(std::int64_t rowid) {
+    m_engine->remove(m_handle, rowid);
+}
+
+void TTable::initNewRecord() {
+    for (const auto &[column, value] : masterValues())
+        for (int i = 0; i < FieldCount(); ++i)
+            if (columnIndex(Fields(i)->FieldName()) == column && !db::isNull(value))
+                Fields(i)->setValue(value);
+}
+
+void TTable::MasterLink::dataChanged() {
+    if (!m_table.Active() || !m_table.m_masterSource)
+        return;
+    m_table.Refresh();
+    m_table.First();
+}
+
+void TTable::MasterLink::sourceDestroyed() {
+    m_table.m_masterSource = nullptr;
+}
+
+} // namespace quorin

@@ -1,0 +1,89 @@
+// TTable: a data set on one table of a database alias, through the engine.
+//
+//   DatabaseName     the alias (Aliases: letter case ignored)
+//   TableName        the table; a ".DB" ending is dropped and letter case
+//                    ignored by the engine
+//   IndexFieldNames  fields, separated by ';', the records are ordered by
+//                    (then by insertion order)
+//   MasterSource, MasterFields
+//                    a detail table: MasterFields names fields of the master
+//                    (MasterSource's data set), separated by ';', matched in
+//                    order to the first IndexFieldNames. While the master is
+//                    open, the detail shows only the records whose index
+//                    fields equal the master's current record's fields (none
+//                    when the master is empty), re-read each time the master
+//                    moves or changes; a record appended to the detail starts
+//                    with those values. While the master is closed the detail
+//                    shows all records.
+//   Handle()         the engine cursor of the open table (nullptr when closed)
+//
+// The settings are only recorded until the table is opened: declaring a table
+// touches no database. They cannot be changed while the table is open.
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/engine.h"
+
+#include <string>
+
+namespace quorin {
+
+class TTable : public TDataSet {
+public:
+    explicit TTable(TComponent *owner = nullptr);
+    ~TTable() override;
+
+    const std::string &DatabaseName() const { return m_databaseName; }
+    void setDatabaseName(std::string alias);
+    const std::string &TableName() const { return m_tableName; }
+    void setTableName(std::string name);
+    const std::string &IndexFieldNames() const { return m_indexFieldNames; }
+    void setIndexFieldNames(std::string names);
+    TDataSource *MasterSource() const { return m_masterSource; }
+    void setMasterSource(TDataSource *source);
+    const std::string &MasterFields() const { return m_masterFields; }
+    void setMasterFields(std::string names);
+
+    db::CursorHandle Handle() const { return m_handle; }
+    // The engine the open table goes through (the one in use when opened).
+    db::Engine *Engine() const { return m_engine; }
+
+protected:
+    std::vector<db::Column> internalOpen() override;
+    void internalClose() override;
+    std::vector<db::Row> internalRead() override;
+    std::int64_t internalInsert(const db::ColumnValues &values) override;
+    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override;
+    void internalDelete(std::int64_t rowid) override;
+    void initNewRecord() override;
+
+private:
+    class MasterLink : public TDataSource::Link {
+    public:
+        explicit MasterLink(TTable &table) : m_table(table) {}
+        void dataChanged() override;
+        void sourceDestroyed() override;
+
+    private:
+        TTable &m_table;
+    };
+
+    void checkInactive() const;
+    // The (column, master value) pairs of the master link; empty when unlinked.
+    db::ColumnValues masterValues() const;
+    bool masterOpen() const;
+
+    std::string m_databaseName;
+    std::string m_tableName;
+    std::string m_indexFieldNames;
+    std::string m_masterFields;
+    TDataSource *m_masterSource = nullptr;
+    MasterLink m_masterLink{*this};
+    db::Engine *m_engine = nullptr;
+    db::CursorHandle m_handle = nullptr;
+    std::vector<int> m_indexColumns;
+    std::vector<std::string> m_masterFieldList;
+};
+
+} // namespace quorin

@@ -1,0 +1,232 @@
+// Field values: what each field class takes, refuses and shows, on a data
+// set held in memory (no engine), and the numeric masks of TFloatField.
+#include "platform/db/blobfield.h"
+#include "platform/db/booleanfield.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datefield.h"
+#include "platform/db/dberror.h"
+#include "platform/db/floatfield.h"
+#include "platform/db/smallintfield.h"
+#include "platform/db/stringfield.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace quorin {
+namespace {
+
+// A data set whose records live in memory, one column per field.
+class MemoryDataSet : public TDataSet {
+public:
+    std::vector<db::Row> rows;
+    std::int64_t nextRowid = 1;
+
+protected:
+    std::vector<db::Column> internalOpen() override {
+        std::vector<db::Column> columns;
+        for (int i = 0; i < FieldCount(); ++i)
+            columns.push_back({Fields(i)->FieldName(), ""});
+        m_width = columns.size();
+        return columns;
+    }
+    void internalClose() override {}
+    std::vector<db::Row> internalRead() override { return rows; }
+    std::int64_t internalInsert(const db::ColumnValues &values) override {
+        db::Row row{nextRowid++, std::vector<db::Value>(m_width)};
+        for (const auto &[column, value] : values)
+            row.values[static_cast<std::size_t>(column)] = value;
+        rows.push_back(row);
+        return row.rowid;
+    }
+    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override {
+        for (db::Row &row : rows)
+            if (row.rowid == rowid)
+                for (const auto &[column, value] : values)
+                    row.values[static_cast<std::size_t>(column)] = value;
+    }
+    void internalDelete(std::int64_t rowid) override {
+        std::erase_if(rows, [&](const db::Row &row) { return row.rowid == rowid; });
+    }
+
+private:
+    std::size_t m_width = 0;
+};
+
+template <class F>
+std::function<TField *(TComponent *)> make(int size = 0) {
+    return [size](TComponent *owner) -> TField * {
+        auto *field = new F(owner);
+        if (size)
+            field->setSize(size);
+        return field;
+    };
+}
+
+struct Case {
+    const char *what;
+    std::function<TField *(TComponent *)> makeField;
+    db::Value input;
+    const char *shown; // AsString after setting, when it must be taken
+    const char *error; // a part of the message, when it must be refused
+};
+
+TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"smallint top", make<TSmallintField>(), std::string("32767"), "32767", nullptr},
+        {"smallint over", make<TSmallintField>(), std::int64_t{32768}, nullptr,
+         "32768 is not a valid value for field 'F'. The allowed range is -32768 to 32767"},
+        {"integer bottom", make<TIntegerField>(), std::int64_t{INT32_MIN}, "-2147483648", nullptr},
+        {"integer over", make<TIntegerField>(), std::int64_t{2147483648LL}, nullptr,
+         "The allowed range is -2147483648 to 2147483647"},
+        {"integer text", make<TIntegerField>(), std::string("abc"), nullptr,
+         "'abc' is not a valid integer value"},
+        {"integer whole float", make<TIntegerField>(), 2.0, "2", nullptr},
+        {"integer fraction", make<TIntegerField>(), 2.5, nullptr, "not a valid integer value"},
+        {"string at size", make<TStringField>(5), std::string("ab'cd"), "ab'cd", nullptr},
+        {"string too long", make<TStringField>(5), std::string("abcdef"), nullptr,
+         "Value too long for field 'F': at most 5 characters"},
+        {"string default size", make<TStringField>(), std::string(21, 'x'), nullptr,
+         "at most 20 characters"},
+        {"string of number", make<TStringField>(), std::int64_t{12}, "12", nullptr},
+        {"float text", make<TFloatField>(), std::string("12.5"), "12.5", nullptr},
+        {"float comma", make<TFloatField>(), std::string("1,5"), nullptr,
+         "'1,5' is not a valid floating point value"},
+        {"float infinite", make<TFloatField>(), inf, nullptr, "infinite or NaN"},
+        {"date leap day", make<TDateField>(), std::string("2024-02-29"), "2024-02-29", nullptr},
+        {"date no such day", make<TDateField>(), std::string("2023-02-29"), nullptr,
+         "'2023-02-29' is not a valid date"},
+        {"date other form", make<TDateField>(), std::string("29/02/2024"), nullptr,
+         "is not a valid date"},
+        {"boolean text", make<TBooleanField>(), std::string("TRUE"), "True", nullptr},
+        {"boolean zero", make<TBooleanField>(), std::int64_t{0}, "False", nullptr},
+        {"boolean other", make<TBooleanField>(), std::string("yes"), nullptr,
+         "'yes' is not a valid boolean value"},
+        {"blob bytes", make<TBlobField>(), std::string("a\0b\xff", 4), nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        dataSet.setName("Mem");
+        TField *field = c.makeField(&owner);
+        field->setFieldName("F");
+        field->setDataSet(&dataSet);
+        dataSet.Open();
+        dataSet.Append();
+        if (c.error) {
+            try {
+                field->setValue(c.input);
+                ADD_FAILURE() << "taken: " << field->AsString();
+            } catch (const Exception &e) {
+                EXPECT_NE(e.message().find(c.error), std::string::npos) << e.message();
+            }
+            EXPECT_TRUE(field->IsNull());
+            continue;
+        }
+        field->setValue(c.input);
+        dataSet.Post();
+        EXPECT_EQ(dataSet.State(), dsBrowse);
+        if (c.shown)
+            EXPECT_EQ(field->AsString(), c.shown);
+        else
+            EXPECT_EQ(field->AsString(), std::get<std::string>(c.input));
+    }
+}
+
+TEST(Fields, ValuesAreSetOnlyInTheEditStatesAndReadEmptyWhenClosed) {
+    TComponent owner;
+    MemoryDataSet dataSet;
+    dataSet.setName("Mem");
+    auto *name = new TStringField(&owner);
+    name->setFieldName("Nome");
+    name->setDataSet(&dataSet);
+    auto *count = new TIntegerField(&owner);
+    count->setFieldName("Qtd");
+    count->setDataSet(&dataSet);
+
+    EXPECT_EQ(name->AsString(), "");
+    EXPECT_EQ(count->AsInteger(), 0);
+    EXPECT_TRUE(name->IsNull());
+    dataSet.Open();
+    EXPECT_TRUE(dataSet.Bof());
+    EXPECT_TRUE(dataSet.Eof());
+    try {
+        name->setAsString("x");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), "Mem: Dataset not in edit or insert mode");
+    }
+    dataSet.Append();
+    name->setAsString("Ana");
+    count->setAsInteger(2);
+    dataSet.Append(); // posts the first
+    name->setAsString("Bia");
+    dataSet.Post();
+    EXPECT_EQ(dataSet.RecordCount(), 2);
+
+    dataSet.First();
+    dataSet.Edit();
+    name->setAsString("Eva");
+    count->Clear();
+    EXPECT_TRUE(count->IsNull());
+    dataSet.Cancel();
+    EXPECT_EQ(name->AsString(), "Ana");
+    EXPECT_EQ(count->AsInteger(), 2);
+
+    dataSet.Next();
+    EXPECT_EQ(name->AsString(), "Bia");
+    EXPECT_FALSE(dataSet.Eof());
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Eof());
+    dataSet.Delete();
+    EXPECT_EQ(dataSet.RecordCount(), 1);
+    EXPECT_EQ(name->AsString(), "Ana");
+    EXPECT_EQ(dataSet.FieldByName("NOME"), name);
+    EXPECT_EQ(dataSet.FindField("Outro"), nullptr);
+    EXPECT_THROW(dataSet.FieldByName("Outro"), EDatabaseError);
+    dataSet.Close();
+    EXPECT_EQ(name->AsString(), "");
+}
+
+TEST(Fields, FloatMasksShowTheAskedDigits) {
+    const struct {
+        const char *mask;
+        double value;
+        const char *shown;
+    } cases[] = {
+        {"#0.00", 5, "5.00"},
+        {"#0.00", -1.234, "-1.23"},
+        {"#0.00", 1234567.891, "1234567.89"},
+        {"#0.00", -0.001, "0.00"},
+        {"#0.00000", 17.5, "17.50000"},
+        {"#0.00000", 0.123456, "0.12346"},
+        {"0.##", 1.5, "1.5"},
+        {"0.##", 2, "2"},
+        {"#.00", 0.5, ".50"},
+        {"000", 7, "007"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TFloatField::formatFloat(c.mask, c.value), c.shown) << c.mask << " " << c.value;
+
+    TComponent owner;
+    MemoryDataSet dataSet;
+    auto *percent = new TFloatField(&owner);
+    percent->setFieldName("Perc");
+    percent->setDisplayFormat("#0.00");
+    percent->setDataSet(&dataSet);
+    dataSet.Open();
+    dataSet.Append();
+    EXPECT_EQ(percent->DisplayText(), "");
+    percent->setAsFloat(2.5);
+    EXPECT_EQ(percent->DisplayText(), "2.50");
+    EXPECT_EQ(percent->EditText(), "2.50");
+    EXPECT_EQ(percent->AsString(), "2.5");
+}
+
+} // namespace
+} // namespace quorin

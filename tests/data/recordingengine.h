@@ -1,0 +1,34 @@
+// RecordingEngine: the real SQLite engine with its cursors and flushes
+// counted; a flush can be made to fail, and a probe runs at each flush (to
+// see what the database holds at that moment).
+#pragma once
+
+#include "platform/db/sqliteengine.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <vector>
+
+namespace quorin::test {
+
+class RecordingEngine : public db::SqliteEngine {
+public:
+    db::CursorHandle openCursor(const std::string &alias, const std::string &tableName) override {
+        ++opens;
+        return SqliteEngine::openCursor(alias, tableName);
+    }
+    int flush(db::CursorHandle cursor) override {
+        flushed.push_back(cursor);
+        if (onFlush)
+            onFlush(cursor);
+        return failFlush ? SQLITE_IOERR_FSYNC : SqliteEngine::flush(cursor);
+    }
+
+    int opens = 0;
+    std::vector<db::CursorHandle> flushed;
+    std::function<void(db::CursorHandle)> onFlush;
+    bool failFlush = false;
+};
+
+} // namespace quorin::test

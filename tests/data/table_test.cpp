@@ -1,0 +1,243 @@
+// TTable on SQLite: names, fields made from the columns, browsing, writes
+// through the engine, failures, and the engine's journal and flush.
+#include "platform/db/datasource.h"
+#include "platform/db/dberror.h"
+#include "platform/db/field.h"
+#include "platform/db/sqliteengine.h"
+#include "platform/db/table.h"
+#include "recordingengine.h"
+#include "tempdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quorin {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QUORIN_ALIASES", temp.path("aliases.conf").c_str(), 1);
+        std::ofstream(temp.path("aliases.conf")) << "# test\nTeste=db/teste.sqlite\n";
+        temp.create(temp.path("db/teste.sqlite"),
+                    "CREATE TABLE Pessoa (Id INTEGER NOT NULL, Nome VARCHAR(10), Nascido DATE, "
+                    "Ativo BOOLEAN, Peso REAL, Foto BLOB, Obs TEXT, Qtd SMALLINT);"
+                    "INSERT INTO Pessoa (Id, Nome, Peso) VALUES (2, 'Bia', 55.5), (1, 'Ana', "
+                    "60), (3, 'Caio', NULL);");
+        table.setName("TPessoa");
+        table.setDatabaseName("TESTE");
+        table.setTableName("pessoa.Db");
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (table.First(); !table.Eof(); table.Next())
+            out.push_back(table.FieldByName("Nome")->AsString());
+        return out;
+    }
+
+    test::TempDatabase temp;
+    test::RecordingEngine engine;
+    db::ScopedEngine useEngine{engine};
+    TTable table;
+};
+
+TEST_F(TableTest, OpensTheTableCaseBlindWithFieldsMadeFromItsColumns) {
+    table.Open();
+    EXPECT_TRUE(table.Active());
+    ASSERT_NE(table.Handle(), nullptr);
+    EXPECT_EQ(table.Engine(), &engine);
+    EXPECT_EQ(db::SqliteEngine::databasePath(table.Handle()), temp.path("db/teste.sqlite"));
+    const struct {
+        const char *name;
+        TFieldType type;
+        int size;
+    } expected[] = {{"Id", ftInteger, 0},    {"Nome", ftString, 10}, {"Nascido", ftDate, 0},
+                    {"Ativo", ftBoolean, 0}, {"Peso", ftFloat, 0},   {"Foto", ftBlob, 0},
+                    {"Obs", ftString, 255},  {"Qtd", ftSmallint, 0}};
+    ASSERT_EQ(table.FieldCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(table.Fields(i)->FieldName(), expected[i].name);
+        EXPECT_EQ(table.Fields(i)->Name(), std::string("TPessoa") + expected[i].name);
+        EXPECT_EQ(table.Fields(i)->DataType(), expected[i].type);
+        EXPECT_EQ(table.Fields(i)->Size(), expected[i].size);
+    }
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bia", "Ana", "Caio"})); // insertion order
+    EXPECT_EQ(temp.rows("PRAGMA journal_mode"), (Rows{{"wal"}}));
+    EXPECT_THROW(table.setTableName("Outra"), EDatabaseError);
+
+    table.Close();
+    EXPECT_EQ(table.FieldCount(), 0);
+    EXPECT_EQ(table.Handle(), nullptr);
+    table.setIndexFieldNames("id");
+    table.Open();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ana", "Bia", "Caio"}));
+}
+
+TEST_F(TableTest, BrowsingMarksBothEnds) {
+    table.setIndexFieldNames("Id");
+    table.Open();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.RecNo(), 1);
+    table.Prior();
+    EXPECT_TRUE(table.Bof());
+    table.Next();
+    table.Next();
+    EXPECT_EQ(table.FieldByName("Id")->AsInteger(), 3);
+    EXPECT_FALSE(table.Eof());
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName("Id")->AsInteger(), 3);
+    table.First();
+    table.Last();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.RecNo(), 3);
+    table.Prior();
+    EXPECT_EQ(table.FieldByName("nome")->AsString(), "Bia");
+}
+
+TEST_F(TableTest, WritesGoThroughTheEngineAndOnlyChangedColumnsAreUpdated) {
+    table.setIndexFieldNames("Id");
+    int afterPost = 0;
+    table.setAfterPost([&](TDataSet *dataSet) {
+        EXPECT_EQ(dataSet, &table);
+        EXPECT_EQ(table.State(), dsBrowse);
+        ++afterPost;
+    });
+    table.Open();
+    table.Append();
+    table.FieldByName("Id")->setAsInteger(4);
+    table.FieldByName("Nome")->setAsString("Dora");
+    table.FieldByName("Nascido")->setAsString("1990-05-17");
+    table.FieldByName("Ativo")->setAsBoolean(true);
+    table.FieldByName("Foto")->setAsString(std::string("\0\1\2", 3));
+    table.Post();
+    EXPECT_EQ(afterPost, 1);
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "Dora"); // the posted record is current
+    EXPECT_EQ(temp.rows("SELECT Nome, Nascido, Ativo, length(Foto), typeof(Foto), Peso FROM "
+                        "Pessoa WHERE Id = 4"),
+              (Rows{{"Dora", "1990-05-17", "1", "3", "blob", "NULL"}}));
+
+    // A change made elsewhere to another column survives an edit here.
+    table.First(); // Ana
+    table.Edit();
+    temp.exec("UPDATE Pessoa SET Peso = 61 WHERE Id = 1");
+    table.FieldByName("Nome")->setAsString("Ana Maria");
+    table.Post();
+    EXPECT_EQ(temp.rows("SELECT Nome, Peso FROM Pessoa WHERE Id = 1"),
+              (Rows{{"Ana Maria", "61.0"}}));
+    EXPECT_EQ(table.FieldByName("Peso")->AsFloat(), 61.0); // re-read after the post
+
+    table.Edit();
+    table.FieldByName("Nome")->setAsString("Outra");
+    table.Cancel();
+    EXPECT_EQ(temp.rows("SELECT Nome FROM Pessoa WHERE Id = 1"), (Rows{{"Ana Maria"}}));
+
+    table.Delete();
+    EXPECT_EQ(temp.rows("SELECT count(*) FROM Pessoa WHERE Id = 1"), (Rows{{"0"}}));
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(afterPost, 2);
+    EXPECT_TRUE(engine.flushed.empty()); // flushing is the caller's choice
+}
+
+TEST_F(TableTest, FailedPostRaisesAndStaysInItsEditState) {
+    int afterPost = 0;
+    table.setAfterPost([&](TDataSet *) { ++afterPost; });
+    table.Open();
+    table.Append();
+    table.FieldByName("Nome")->setAsString("SemId");
+    try {
+        table.Post();
+        FAIL() << "posted without Id";
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(e.message().find("Table \"pessoa.Db\" of alias \"TESTE\": NOT NULL"),
+                  std::string::npos)
+            << e.message();
+    }
+    EXPECT_EQ(table.State(), dsInsert);
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "SemId");
+    EXPECT_EQ(afterPost, 0);
+    table.FieldByName("Id")->setAsInteger(9);
+    table.Post();
+    EXPECT_EQ(afterPost, 1);
+    EXPECT_EQ(temp.rows("SELECT Nome FROM Pessoa WHERE Id = 9"), (Rows{{"SemId"}}));
+}
+
+TEST_F(TableTest, FlushCheckpointsTheLogIntoTheDatabaseFile) {
+    table.Open();
+    table.Append();
+    table.FieldByName("Id")->setAsInteger(7);
+    table.Post();
+    const std::string wal = temp.path("db/teste.sqlite-wal");
+    struct stat st {};
+    ASSERT_EQ(::stat(wal.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+    EXPECT_EQ(engine.db::SqliteEngine::flush(table.Handle()), SQLITE_OK);
+    ASSERT_EQ(::stat(wal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0); // truncated: everything is in the file itself
+    EXPECT_EQ(engine.db::SqliteEngine::flush(nullptr), SQLITE_MISUSE);
+}
+
+TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
+    temp.exec("CREATE TABLE Item (Pessoa INTEGER, Desc VARCHAR(10));"
+              "INSERT INTO Item VALUES (1, 'a1'), (2, 'b1'), (1, 'a2'), (NULL, 'x');");
+    TDataSource source;
+    source.setDataSet(&table);
+    TTable detail;
+    detail.setName("TItem");
+    detail.setDatabaseName("teste");
+    detail.setTableName("ITEM");
+    detail.setIndexFieldNames("Pessoa");
+    detail.setMasterSource(&source);
+    detail.setMasterFields("Id");
+    detail.Open(); // master closed: every record
+    EXPECT_EQ(detail.RecordCount(), 4);
+    table.setIndexFieldNames("Id");
+    table.Open(); // Ana, 1
+    EXPECT_EQ(detail.RecordCount(), 2);
+    table.Next(); // Bia, 2
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "b1");
+    EXPECT_EQ(detail.RecordCount(), 1);
+    table.Next(); // Caio, 3
+    EXPECT_EQ(detail.RecordCount(), 0);
+    EXPECT_TRUE(detail.Eof());
+    table.Close();
+    EXPECT_EQ(detail.RecordCount(), 4);
+}
+
+TEST_F(TableTest, AbsentTableAndBadAliasFileFailClearly) {
+    table.setTableName("Nada.DB");
+    try {
+        table.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), "Cannot open table \"Nada.DB\" of alias \"TESTE\": the database \"" +
+                                   temp.path("db/teste.sqlite") + "\" has no table \"Nada\"");
+    }
+    EXPECT_FALSE(table.Active());
+    std::ofstream(temp.path("aliases.conf")) << "Teste\n";
+    try {
+        table.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(e.message().find("Cannot open table \"Nada.DB\" of alias \"TESTE\": Alias file"),
+                  std::string::npos)
+            << e.message();
+    }
+    // A file that is not a database.
+    std::ofstream(temp.path("aliases.conf")) << "Teste=" << temp.path("aliases.conf") << "\n";
+    try {
+        table.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(e.message().find("cannot be used"), std::string::npos) << e.message();
+    }
+}
+
+} // namespace
+} // namespace quorin
