@@ -5,6 +5,7 @@
 #include "platform/rtl/strtoint.h"
 
 #include <charconv>
+#include <cmath>
 #include <strings.h>
 
 namespace quorin {
@@ -56,10 +57,17 @@ std::string TField::AsString() const {
 
 std::int32_t TField::AsInteger() const {
     const db::Value value = Value();
+    // A stored number that does not fit is refused, never wrapped.
+    const auto fit = [&](double number) {
+        if (!(number >= INT32_MIN && number <= INT32_MAX))
+            throw EConvertError("'" + AsString() + "' of field '" + m_fieldName +
+                                "' is not a valid integer value");
+        return static_cast<std::int32_t>(number);
+    };
     if (const auto *i = std::get_if<std::int64_t>(&value))
-        return static_cast<std::int32_t>(*i);
+        return fit(static_cast<double>(*i));
     if (const auto *d = std::get_if<double>(&value))
-        return static_cast<std::int32_t>(*d < 0 ? *d - 0.5 : *d + 0.5);
+        return fit(std::round(*d));
     if (const auto *s = std::get_if<std::string>(&value))
         return strToInt(*s);
     return 0;

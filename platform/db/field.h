@@ -15,7 +15,9 @@
 // raises EConvertError or EDatabaseError and leaves the buffer unchanged.
 //
 //   AsString of null ""; of a float its shortest exact decimal form; of a
-//   logical "True"/"False". AsInteger of null 0; of a text strToInt's result.
+//   logical "True"/"False". AsInteger of null 0; of a text strToInt's result;
+//   of a float rounded half away from zero; a stored number outside 32 bits
+//   raises EConvertError rather than wrap.
 //   AsFloat of null 0. AsBoolean of null false.
 #pragma once
 

@@ -193,6 +193,34 @@ TEST(Fields, ValuesAreSetOnlyInTheEditStatesAndReadEmptyWhenClosed) {
     EXPECT_EQ(name->AsString(), "");
 }
 
+TEST(Fields, DatesAndWideNumbersReadBackSafely) {
+    using namespace std::chrono;
+    TComponent owner;
+    MemoryDataSet dataSet;
+    auto *date = new TDateField(&owner);
+    date->setFieldName("Data");
+    date->setDataSet(&dataSet);
+    auto *number = new TIntegerField(&owner);
+    number->setFieldName("Num");
+    number->setDataSet(&dataSet);
+    dataSet.rows.push_back({1, {std::string("2023-13-01"), std::int64_t{1} << 40}});
+    dataSet.Open();
+    EXPECT_THROW(date->AsDate(), EConvertError);      // stored elsewhere, not a date
+    EXPECT_THROW(number->AsInteger(), EConvertError); // 2^40 is not wrapped
+    EXPECT_EQ(number->AsString(), "1099511627776");
+    dataSet.Edit();
+    date->setAsDate(2024y / February / 29d);
+    EXPECT_EQ(date->AsString(), "2024-02-29");
+    EXPECT_THROW(date->setAsDate(2023y / February / 29d), EConvertError);
+    number->setAsFloat(-2.0);
+    dataSet.Post();
+    EXPECT_EQ(date->AsDate(), 2024y / February / 29d);
+    EXPECT_EQ(number->AsInteger(), -2);
+    dataSet.Edit();
+    date->Clear();
+    EXPECT_EQ(date->AsDate(), year_month_day{});
+}
+
 TEST(Fields, FloatMasksShowTheAskedDigits) {
     const struct {
         const char *mask;

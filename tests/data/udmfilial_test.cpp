@@ -315,6 +315,30 @@ TEST_F(DMFilialTest, FailedFlushRaisesNothingAndKeepsThePost) {
               (std::vector<std::vector<std::string>>{{"Z"}}));
 }
 
+// The handlers flush the table of the global module, whichever module's
+// table was posted; with no global module there is nothing to flush.
+TEST_F(DMFilialTest, HandlersFlushTheGlobalModulesTable) {
+    createDatabase();
+    TDMFilial other;
+    dm->TFilial->Open();
+    other.TFilial->Open();
+    ASSERT_NE(dm->TFilial->Handle(), other.TFilial->Handle());
+    other.TFilial->Edit();
+    other.TFilial->FieldByName("NOME")->setAsString("Outra");
+    other.TFilial->Post();
+    ASSERT_EQ(engine.flushed.size(), 1u);
+    EXPECT_EQ(engine.flushed[0], dm->TFilial->Handle());
+
+    engine.flushed.clear();
+    DMFilial = nullptr;
+    other.TFilial->Edit();
+    other.TFilial->FieldByName("NOME")->setAsString("Sem modulo");
+    EXPECT_NO_THROW(other.TFilial->Post());
+    EXPECT_TRUE(engine.flushed.empty());
+    EXPECT_EQ(temp.rows("SELECT NOME FROM filial WHERE FILIAL = 1"),
+              (std::vector<std::vector<std::string>>{{"Sem modulo"}}));
+}
+
 TEST_F(DMFilialTest, DetailsShowTheCurrentBranchAndFollowTheMaster) {
     createDatabase();
     dm->TFilial->Open();
