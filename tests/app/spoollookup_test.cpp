@@ -2,7 +2,7 @@
 #include "platform/fs/filesystem.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
-#include "tests/platform/tempdrive.h"
+#include "tests/support/tempdrive.h"
 
 #include <gtest/gtest.h>
 
