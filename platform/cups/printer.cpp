@@ -1,0 +1,114 @@
+#include "printer.h"
+
+#include "platform/cups/scheduler.h"
+#include "platform/rtl/exceptions.h"
+
+#include <cups/cups.h>
+
+namespace quorin {
+
+namespace {
+
+// cupsGetDests2 answers 0 both for "no destinations" and for a failure;
+// libcups' last error tells them apart. A scheduler without queues answers
+// "not found", which is no failure.
+struct Dests {
+    cups_dest_t *list = nullptr;
+    int count = 0;
+    Dests() {
+        count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list);
+        const ipp_status_t status = cupsLastError();
+        if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
+            status != IPP_STATUS_ERROR_NOT_FOUND)
+            throw EOSError(static_cast<int>(status), cupsLastErrorString());
+    }
+    ~Dests() { cupsFreeDests(count, list); }
+    Dests(const Dests &) = delete;
+    Dests &operator=(const Dests &) = delete;
+};
+
+} // namespace
+
+std::vector<PrinterBackend::Destination> CupsPrinterBackend::destinations() {
+    Dests dests;
+    const std::string server = cups::schedulerLabel();
+    std::vector<Destination> result;
+    for (int i = 0; i < dests.count; ++i) {
+        if (dests.list[i].instance)
+            continue;
+        result.push_back({dests.list[i].name, server});
+    }
+    return result;
+}
+
+std::optional<std::string> CupsPrinterBackend::defaultDestination() {
+    Dests dests;
+    for (int i = 0; i < dests.count; ++i) {
+        if (dests.list[i].is_default)
+            return std::string(dests.list[i].name);
+    }
+    return std::nullopt;
+}
+
+TPrinter::TPrinter() : m_backend(std::make_unique<CupsPrinterBackend>()) {}
+
+TPrinter &TPrinter::instance() {
+    static TPrinter printer;
+    return printer;
+}
+
+void TPrinter::setBackendForTests(std::unique_ptr<PrinterBackend> backend) {
+    TPrinter &p = instance();
+    p.m_backend = backend ? std::move(backend) : std::make_unique<CupsPrinterBackend>();
+    p.m_listBuilt = false;
+    p.m_destinations.clear();
+    p.m_entries.clear();
+    p.m_listFailure.reset();
+    p.m_defaultKnown = false;
+    p.m_default.reset();
+}
+
+void TPrinter::buildList() {
+    if (m_listBuilt)
+        return;
+    m_listBuilt = true;
+    try {
+        m_destinations = m_backend->destinations();
+    } catch (const EOSError &e) {
+        m_destinations.clear();
+        m_listFailure = e;
+        return;
+    }
+    m_entries.reserve(m_destinations.size());
+    for (const auto &dest : m_destinations)
+        m_entries.push_back(dest.name + " on \\\\" + dest.server + "\\" + dest.name);
+}
+
+const std::vector<std::string> &TPrinter::Printers() {
+    buildList();
+    return m_entries;
+}
+
+const PrinterBackend::Destination &TPrinter::destination(int index) {
+    buildList();
+    return m_destinations.at(static_cast<std::size_t>(index));
+}
+
+int TPrinter::PrinterIndex() {
+    buildList();
+    if (m_listFailure)
+        throw *m_listFailure;
+    if (!m_defaultKnown) {
+        m_default = m_backend->defaultDestination();
+        m_defaultKnown = true;
+    }
+    if (m_default) {
+        for (std::size_t i = 0; i < m_destinations.size(); ++i) {
+            if (m_destinations[i].name == *m_default)
+                return static_cast<int>(i);
+        }
+    }
+    throw EPrinter("There is no default printer currently selected");
+}
+
+} // namespace quorin

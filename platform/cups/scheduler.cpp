@@ -1,0 +1,62 @@
+#include "scheduler.h"
+
+#include <cups/cups.h>
+
+#include <climits>
+#include <unistd.h>
+
+namespace quorin::cups {
+
+namespace {
+
+bool equalsBlind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view withoutPort(std::string_view host) {
+    // "[::1]:631" and "host:631"; a bare IPv6 address has several colons.
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        return close == std::string_view::npos ? host : host.substr(1, close - 1);
+    }
+    const auto colon = host.find(':');
+    if (colon != std::string_view::npos && host.find(':', colon + 1) == std::string_view::npos)
+        return host.substr(0, colon);
+    return host;
+}
+
+bool isThisMachine(std::string_view server) {
+    if (equalsBlind(server, "localhost") || server == "127.0.0.1" || server == "::1")
+        return true;
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return false;
+    const std::string_view own(name);
+    return equalsBlind(server, own) || equalsBlind(server, own.substr(0, own.find('.')));
+}
+
+} // namespace
+
+bool isDefaultScheduler(std::string_view server) {
+    if (isThisMachine(server))
+        return true;
+    const char *configured = cupsServer();
+    return configured && configured[0] != '/' && equalsBlind(server, withoutPort(configured));
+}
+
+std::string schedulerLabel() {
+    const char *configured = cupsServer();
+    if (!configured || configured[0] == '/' || configured[0] == '\0')
+        return "localhost";
+    const std::string_view host = withoutPort(configured);
+    return isThisMachine(host) ? std::string("localhost") : std::string(host);
+}
+
+} // namespace quorin::cups
