@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -53,19 +54,23 @@ std::string TFloatField::formatFloat(std::string_view mask, double value) {
             keep = dot;
         text.resize(keep);
     }
-    // Whole digits: at least minWhole, "0.5" becoming ".5" when none is asked.
+    // Whole digits: at least minWhole, "0.5" becoming ".5" when none is asked;
+    // no sign on a value that shows as zero ("-0.00").
     const bool negative = !text.empty() && text[0] == '-';
-    std::string digits = text.substr(negative ? 1 : 0);
-    const std::size_t dot = digits.find('.');
-    std::string intPart = digits.substr(0, dot);
-    const std::string rest = dot == std::string::npos ? "" : digits.substr(dot);
-    while (static_cast<int>(intPart.size()) < minWhole)
-        intPart.insert(0, "0");
-    if (minWhole == 0 && intPart == "0" && !rest.empty())
-        intPart.clear();
-    text = (negative ? "-" : "") + intPart + rest;
-    if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos)
-        text = text[0] == '-' ? text.substr(1) : text; // no "-0.00"
+    const std::string digits = text.substr(negative ? 1 : 0);
+    const std::size_t dot = std::min(digits.find('.'), digits.size());
+    std::size_t wholeDigits = dot;
+    if (minWhole == 0 && wholeDigits == 1 && digits[0] == '0' && dot < digits.size())
+        wholeDigits = 0;
+    const std::size_t pad = minWhole > static_cast<int>(wholeDigits)
+                                ? static_cast<std::size_t>(minWhole) - wholeDigits
+                                : 0;
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    text.clear();
+    if (negative && !zero)
+        text.push_back('-');
+    text.append(pad, '0');
+    text.append(digits, dot - wholeDigits, std::string::npos);
     return text;
 }
 
