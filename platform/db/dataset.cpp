@@ -67,8 +67,9 @@ void TDataSet::closeBeforeDestruction() {
     try {
         setActive(false);
     } catch (...) {
-        // Closing drops pending changes and cannot fail on its own; a source
-        // that fails to close leaves nothing for this object to undo.
+        // A destructor cannot report: closing itself cannot fail, but a detail
+        // that follows this data set may fail to post its pending change as
+        // the data set goes; that change goes with it.
     }
 }
 

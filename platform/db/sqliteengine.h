@@ -4,7 +4,7 @@
 // database file read-write, never creating it: an absent file, or a file
 // without the table, fails with EDatabaseError naming the alias and the table.
 // All cursors on one database file share one connection, which is closed with
-// the last of them.
+// the last of them. Every cursor must be closed before its engine goes.
 //
 // Names. The table name loses a ".DB" ending and is looked up in the database
 // catalogue without regard to letter case (the name is bound as a parameter);
