@@ -1,0 +1,101 @@
+// Test helpers for printing: a private CUPS scheduler and a raw listener.
+//
+//   quorin::test::RawListener printer;               // 127.0.0.1:<free port>
+//   quorin::test::PrivateCupsd cups;                 // started, env pointed at it
+//   ASSERT_TRUE(cups.started()) << cups.error();
+//   cups.addRawQueue("Q", printer.uri());
+//   cups.setDefault("Q");
+//   ... print to \\localhost\Q ...
+//   EXPECT_EQ(printer.waitForJob(), "A\r\nB\r\n");
+//
+// PrivateCupsd runs tests/support/private-cupsd (see there) in a temporary
+// folder of its own: cupsd in the foreground with its own configuration,
+// spool and logs, listening on DIR/cups.sock and on 127.0.0.1 only. While it
+// lives, the process's CUPS_SERVER is the socket and IPP_PORT its TCP port
+// (libcups is told to read them again), LPDEST and PRINTER are unset; all
+// four are restored and the scheduler stopped when it goes away. Needs root
+// (or a cupsd that can run as the caller); started() says whether it runs
+// and error() why not.
+//
+// RawListener accepts connections on 127.0.0.1 (what a socket:// queue's
+// backend opens) and keeps each connection's bytes as one job, complete
+// when the sender closes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorin::test {
+
+class RawListener {
+public:
+    RawListener();
+    ~RawListener();
+    RawListener(const RawListener &) = delete;
+    RawListener &operator=(const RawListener &) = delete;
+
+    int port() const { return m_port; }
+    std::string uri() const; // socket://127.0.0.1:PORT
+
+    // The bytes of the next complete job (in arrival order), or nullopt
+    // when none has come within `timeout`.
+    std::optional<std::string>
+    waitForJob(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Jobs completed so far and not yet taken.
+    std::size_t pendingJobs();
+
+private:
+    void run();
+
+    int m_listenFd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_jobs;
+};
+
+class PrivateCupsd {
+public:
+    PrivateCupsd();
+    ~PrivateCupsd();
+    PrivateCupsd(const PrivateCupsd &) = delete;
+    PrivateCupsd &operator=(const PrivateCupsd &) = delete;
+
+    bool started() const { return m_started; }
+    const std::string &error() const { return m_error; }
+
+    const std::string &folder() const { return m_dir; }
+    std::string socketPath() const { return m_dir + "/cups.sock"; }
+    int ippPort() const { return m_port; }
+
+    // Each returns false (and sets error()) when the script fails.
+    bool addRawQueue(const std::string &name, const std::string &uri);
+    bool setDefault(const std::string &name);
+    bool removeQueue(const std::string &name);
+    // Stops the scheduler (the environment keeps pointing at its socket, so
+    // libcups then finds no scheduler).
+    void stop();
+
+    // The script's path.
+    static std::string script();
+    // Runs the script with `args`; its standard output in `out`.
+    static int runScript(const std::vector<std::string> &args, std::string *out = nullptr);
+
+private:
+    bool m_started = false;
+    bool m_stopped = false;
+    std::string m_error;
+    std::string m_dir;
+    int m_port = 0;
+    std::map<std::string, std::optional<std::string>> m_savedEnv;
+};
+
+} // namespace quorin::test
