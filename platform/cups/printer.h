@@ -23,7 +23,7 @@
 //            (always so with an empty list);
 //   EOSError "Win32 Error.  Code: %d.\n%s" when the scheduler could not be
 //            queried: the code is libcups' IPP status (cupsLastError(),
-//            e.g. 1283 for service unavailable) and the text its own
+//            e.g. 1282 for service unavailable) and the text its own
 //            (cupsLastErrorString()).
 // A failed query of the list is reported the same way by PrinterIndex(),
 // which the dialog always calls after Printers(); Printers() then holds no

@@ -1,0 +1,166 @@
+// The printer object, against a private CUPS scheduler and a stand-in
+// backend.
+#include "platform/cups/printer.h"
+#include "tests/support/cupsfixture.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quorin;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Every test starts from a printer object that has asked nothing yet.
+class PrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override { TPrinter::setBackendForTests(nullptr); }
+    void TearDown() override { TPrinter::setBackendForTests(nullptr); }
+};
+
+std::string noDefault() {
+    try {
+        TPrinter::instance().PrinterIndex();
+    } catch (const EPrinter &e) {
+        return e.message();
+    }
+    return "<no EPrinter>";
+}
+
+struct FakeBackend : PrinterBackend {
+    std::vector<Destination> list;
+    std::optional<std::string> def;
+    bool failList = false;
+    int listCalls = 0, defaultCalls = 0;
+    std::vector<Destination> destinations() override {
+        ++listCalls;
+        if (failList)
+            throw EOSError(1282, "Service Unavailable");
+        return list;
+    }
+    std::optional<std::string> defaultDestination() override {
+        ++defaultCalls;
+        return def;
+    }
+};
+
+} // namespace
+
+TEST_F(PrinterTest, QueuesOfThePrivateSchedulerAndItsDefault) {
+    test::PrivateCupsd cups;
+    ASSERT_TRUE(cups.started()) << cups.error();
+    ASSERT_TRUE(cups.addRawQueue("B", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(cups.addRawQueue("A", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(cups.setDefault("B"));
+
+    TPrinter &p = TPrinter::instance();
+    EXPECT_EQ(p.Printers(), (Strings{"A on \\\\localhost\\A", "B on \\\\localhost\\B"}));
+    EXPECT_EQ(p.PrinterIndex(), 1);
+
+    // Built once per run: a queue added later is not seen.
+    ASSERT_TRUE(cups.addRawQueue("C", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(cups.setDefault("A"));
+    EXPECT_EQ(p.Printers().size(), 2u);
+    EXPECT_EQ(p.PrinterIndex(), 1);
+
+    // LPDEST comes before the scheduler's default.
+    TPrinter::setBackendForTests(nullptr);
+    ::setenv("LPDEST", "C", 1);
+    EXPECT_EQ(p.Printers().size(), 3u);
+    EXPECT_EQ(p.PrinterIndex(), 2);
+    ::unsetenv("LPDEST");
+}
+
+TEST_F(PrinterTest, NoQueuesOrNoDefaultIsNoDefaultPrinter) {
+    test::PrivateCupsd cups;
+    ASSERT_TRUE(cups.started()) << cups.error();
+    EXPECT_EQ(TPrinter::instance().Printers(), Strings{});
+    EXPECT_EQ(noDefault(), "There is no default printer currently selected");
+
+    ASSERT_TRUE(cups.addRawQueue("A", "socket://127.0.0.1:9"));
+    TPrinter::setBackendForTests(nullptr);
+    EXPECT_EQ(TPrinter::instance().Printers(), Strings{"A on \\\\localhost\\A"});
+    EXPECT_EQ(noDefault(), "There is no default printer currently selected");
+}
+
+TEST_F(PrinterTest, UnreachableSchedulerIsASystemError) {
+    test::PrivateCupsd cups;
+    ASSERT_TRUE(cups.started()) << cups.error();
+    cups.stop();
+    EXPECT_EQ(TPrinter::instance().Printers(), Strings{});
+    try {
+        TPrinter::instance().PrinterIndex();
+        ADD_FAILURE() << "no exception";
+    } catch (const EOSError &e) {
+        EXPECT_EQ(e.errorCode(), static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+        // libcups' own text follows the code.
+        const std::string head = "Win32 Error.  Code: 1282.\n";
+        EXPECT_EQ(e.message().rfind(head, 0), 0u) << e.message();
+        EXPECT_GT(e.message().size(), head.size());
+    }
+}
+
+TEST_F(PrinterTest, EntriesAndDefaultFromTheBackend) {
+    struct Case {
+        const char *what;
+        std::vector<PrinterBackend::Destination> list;
+        std::optional<std::string> def;
+        Strings entries;
+        int index; // -1: no default printer
+    };
+    const Case cases[] = {
+        {"remote scheduler",
+         {{"Laser", "printsrv"}, {"Fax", "printsrv"}},
+         "Fax",
+         {"Laser on \\\\printsrv\\Laser", "Fax on \\\\printsrv\\Fax"},
+         1},
+        {"default not among the entries",
+         {{"Laser", "localhost"}},
+         "Gone",
+         {"Laser on \\\\localhost\\Laser"},
+         -1},
+        {"default differs in letter case",
+         {{"Laser", "localhost"}},
+         "laser",
+         {"Laser on \\\\localhost\\Laser"},
+         -1},
+        {"empty list", {}, "Laser", {}, -1},
+        {"name holding \" on \"",
+         {{"Fax on desk", "localhost"}},
+         "Fax on desk",
+         {"Fax on desk on \\\\localhost\\Fax on desk"},
+         0},
+    };
+    for (const auto &c : cases) {
+        auto backend = std::make_unique<FakeBackend>();
+        backend->list = c.list;
+        backend->def = c.def;
+        FakeBackend *seen = backend.get();
+        TPrinter::setBackendForTests(std::move(backend));
+        EXPECT_EQ(TPrinter::instance().Printers(), c.entries) << c.what;
+        if (c.index < 0) {
+            EXPECT_EQ(noDefault(), "There is no default printer currently selected") << c.what;
+            EXPECT_EQ(noDefault(), "There is no default printer currently selected") << c.what;
+        } else {
+            EXPECT_EQ(TPrinter::instance().PrinterIndex(), c.index) << c.what;
+            EXPECT_EQ(TPrinter::instance().PrinterIndex(), c.index) << c.what;
+        }
+        EXPECT_EQ(seen->listCalls, 1) << c.what;
+        EXPECT_EQ(seen->defaultCalls, 1) << c.what;
+    }
+}
+
+TEST_F(PrinterTest, FailedListQueryShowsAtTheDefaultSearch) {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->failList = true;
+    TPrinter::setBackendForTests(std::move(backend));
+    EXPECT_EQ(TPrinter::instance().Printers(), Strings{});
+    try {
+        TPrinter::instance().PrinterIndex();
+        ADD_FAILURE() << "no exception";
+    } catch (const EOSError &e) {
+        EXPECT_EQ(e.message(), "Win32 Error.  Code: 1282.\nService Unavailable");
+    }
+}
