@@ -1,0 +1,106 @@
+#include "dialogs/listadestinos.h"
+
+#include "platform/fs/filesystem.h"
+#include "platform/fs/os.h"
+#include "platform/fs/sharedfile.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/inouterror.h"
+#include "shared/textutils.h"
+
+#include <cerrno>
+#include <cstdint>
+
+namespace quorin {
+
+ListaDestinos::ListaDestinos(StringsList &display, StringsList &devices, StringsList &printerCopy)
+    : m_display(display), m_devices(devices), m_printerCopy(printerCopy) {}
+
+void ListaDestinos::Phase1() {
+    m_display.Clear();
+    m_devices.Clear();
+    m_fromFile = false;
+    if (fs::FileSystem::instance().fileExists(PrinterListFile)) {
+        m_fromFile = true;
+        LoadFromFile(m_display, PrinterListFile);
+        LoadFromFile(m_devices, PrinterListFile);
+    }
+}
+
+void ListaDestinos::Phase2() {
+    m_display.Clear();
+    m_devices.Clear();
+    PrinterSource &printers = PrinterSource::current();
+    m_printerCopy.Clear();
+    for (const std::string &entry : printers.Printers())
+        m_printerCopy.Add(entry);
+    m_printerCopy.setItemIndex(printers.PrinterIndex());
+    // The entries are counted in 16 bits: the last index is taken once, as a
+    // signed 16-bit value, and the loop runs from 0 up to it (so a list of
+    // more than 32,768 entries wraps that bound; it never loops for ever).
+    const auto last = static_cast<std::int16_t>(m_printerCopy.Count() - 1);
+    for (int i = 0; i <= last; ++i) {
+        const std::string entry = m_printerCopy.Strings(i);
+        const std::string device = DeviceName(entry);
+        m_display.Add(entry);
+        m_devices.Add(device);
+    }
+}
+
+void ListaDestinos::Phase3() {
+    m_display.Add(Preview);
+}
+
+std::string ListaDestinos::DeviceName(std::string_view entry) {
+    const std::int32_t p = PosicaoTexto(entry, " on ");
+    const std::size_t from = static_cast<std::size_t>(p) + 3; // position p + 4, 0-based
+    const std::string_view device =
+        from < entry.size() ? entry.substr(from, DeviceNameMax) : std::string_view();
+    return RemoveCaractere(device, ':');
+}
+
+std::vector<std::string> ListaDestinos::SplitLines(std::string_view content) {
+    if (const auto nul = content.find('\0'); nul != std::string_view::npos)
+        content = content.substr(0, nul);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(content.substr(start));
+            break;
+        }
+        lines.emplace_back(content.substr(start, end - start));
+        if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void ListaDestinos::LoadFromFile(StringsList &list, std::string_view winName) {
+    fs::UniqueFd file;
+    try {
+        file = fs::openReadShared(fs::FileSystem::instance().toLinuxPath(winName));
+    } catch (const EInOutError &) {
+        throw EFOpenError("Cannot open file " + std::string(winName));
+    }
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = fs::os().read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError::fromErrno(errno);
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    file.close();
+    list.Clear();
+    for (const std::string &line : SplitLines(content))
+        list.Add(line);
+}
+
+} // namespace quorin

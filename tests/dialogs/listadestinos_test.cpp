@@ -1,0 +1,217 @@
+// The destination list on plain lists: the printer list file's lines, the
+// pairs derived from the system's printers, and "VISUALIZAR" at the end.
+#include "dialogs/listadestinos.h"
+#include "tests/dialogs/vectorlist.h"
+#include "tests/platform/fakeprinters.h"
+#include "tests/support/tempdrive.h"
+
+#include "platform/cups/printer.h"
+#include "platform/rtl/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace quorin;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+TEST(SplitLines, CrLfOrCrLfEndALineNulEndsTheTextBytesAreKept) {
+    struct Case {
+        std::string content;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"LPT1\r\nCOM2:\r\n\r\nC:\\saida.prn", {"LPT1", "COM2:", "", "C:\\saida.prn"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"", {}},
+        {"\n", {""}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"\r\r\n", {"", ""}},
+        {"\n\r", {"", ""}},
+        {"last without break", {"last without break"}},
+        {"  padded\t \nx", {"  padded\t ", "x"}},
+        {std::string("a\0b\nc", 5), {"a"}},
+        {std::string("a\n\0b", 4), {"a"}},
+        {std::string("\0a", 2), {}},
+        {"Caf\xe9\n\x80\x81\xff", {"Caf\xe9", "\x80\x81\xff"}},
+        {"VISUALIZAR\n", {"VISUALIZAR"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListaDestinos::SplitLines(c.content), c.lines)
+            << testing::PrintToString(c.content);
+}
+
+TEST(DeviceName, FollowsTheFirstOnWithinTheSearchBoundAtMost50CharsColonsRemoved) {
+    const std::string port60(60, 'P');
+    struct Case {
+        std::string entry, device;
+    };
+    const Case cases[] = {
+        {"Laser on LPT1:", "LPT1"},
+        {"Matricial on LPT2:", "LPT2"},
+        {"Generic / Text Only on FILE:", "FILE"},
+        {"Fax on desk on LPT1:", "desk on LPT1"},
+        {"Arquivo on C:\\saida.prn", "C\\saida.prn"},
+        {"HP LaserJet 4", "LaserJet 4"},
+        {"Laser", "er"},
+        {"Laser on " + port60, port60.substr(0, 50)},
+        {"QUEUE on \\\\localhost\\QUEUE", "\\\\localhost\\QUEUE"},
+        {"Laser on ", "er on "}, // " on " at the very end is past the search bound
+        {"x on a:b:c:", "abc"},
+        {"abc", ""},
+        {"abcd", "d"},
+        {"", ""},
+        {"Laser ON LPT1:", "er ON LPT1"}, // letter case counts
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListaDestinos::DeviceName(c.entry), c.device) << c.entry;
+}
+
+struct ListaFixture : testing::Test {
+    // As FormShow runs the phases (its steps 2 and 8).
+    void build() {
+        ListaDestinos lista(display, devices, copy);
+        lista.Phase1();
+        fromFile = lista.FromFile();
+        if (!fromFile)
+            lista.Phase2();
+        lista.Phase3();
+    }
+
+    test::TempDrive drive;
+    test::VectorList display, devices, copy;
+    bool fromFile = false;
+};
+
+TEST_F(ListaFixture, ThePrinterListFileGivesBothListsWhateverThePrinters) {
+    struct Case {
+        const char *name;
+        std::string content;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"Printers.txt",
+         "LPT1\r\nCOM2:\r\n\r\nC:\\saida.prn\r\n",
+         {"LPT1", "COM2:", "", "C:\\saida.prn"}},
+        {"PRINTERS.TXT",
+         "\\\\srv\\q\nVISUALIZAR\nfile.prn",
+         {"\\\\srv\\q", "VISUALIZAR", "file.prn"}},
+        {"printers.txt", "", {}},
+    };
+    test::FakePrinters printers({"A on LPT1:"}, std::nullopt); // would fail if asked
+    for (const Case &c : cases) {
+        drive.file("c/" + std::string(c.name), c.content);
+        display.items = {"old"};
+        devices.items = {"old"};
+        build();
+        Lines expectedDisplay = c.lines;
+        expectedDisplay.push_back("VISUALIZAR");
+        EXPECT_TRUE(fromFile) << c.name;
+        EXPECT_EQ(display.items, expectedDisplay) << c.name;
+        EXPECT_EQ(devices.items, c.lines) << c.name;
+        EXPECT_EQ(printers.indexQueries, 0);
+        ASSERT_EQ(::unlink(drive.c(c.name).c_str()), 0);
+    }
+}
+
+TEST_F(ListaFixture, WithoutTheFileThePairsComeFromTheSystemsPrinters) {
+    test::FakePrinters printers({"A on LPT1:", "B on LPT2:", "HP LaserJet 4"}, 1);
+    drive.mkdir("c/Printers.txt"); // a directory of that name counts as absent
+    display.items = {"old"};
+    devices.items = {"old"};
+    build();
+    EXPECT_FALSE(fromFile);
+    EXPECT_EQ(copy.items, printers.list);
+    EXPECT_EQ(copy.ItemIndex(), 1) << "the default printer is selected in the copy";
+    EXPECT_EQ(display.items, (Lines{"A on LPT1:", "B on LPT2:", "HP LaserJet 4", "VISUALIZAR"}));
+    EXPECT_EQ(devices.items, (Lines{"LPT1", "LPT2", "LaserJet 4"}));
+}
+
+TEST_F(ListaFixture, WithTheRealPrinterObjectAQueueGivesItsSharedPrinterPath) {
+    struct Backend : PrinterBackend {
+        std::vector<Destination> destinations() override {
+            return {{"Laser", "localhost"}, {"QUEUE", "localhost"}};
+        }
+        std::optional<std::string> defaultDestination() override { return "QUEUE"; }
+    };
+    TPrinter::setBackendForTests(std::make_unique<Backend>());
+    build();
+    TPrinter::setBackendForTests(nullptr);
+    EXPECT_EQ(display.items, (Lines{"Laser on \\\\localhost\\Laser",
+                                    "QUEUE on \\\\localhost\\QUEUE", "VISUALIZAR"}));
+    EXPECT_EQ(devices.items, (Lines{"\\\\localhost\\Laser", "\\\\localhost\\QUEUE"}));
+    EXPECT_EQ(copy.ItemIndex(), 1);
+}
+
+TEST_F(ListaFixture, NoDefaultPrinterStopsThePhaseWithBothListsEmpty) {
+    for (const Lines &system : {Lines{}, Lines{"A on LPT1:", "B on LPT2:"}}) {
+        test::FakePrinters printers(system, std::nullopt);
+        display.items = {"old"};
+        devices.items = {"old"};
+        ListaDestinos lista(display, devices, copy);
+        lista.Phase1();
+        try {
+            lista.Phase2();
+            FAIL() << "no exception";
+        } catch (const EPrinter &e) {
+            EXPECT_STREQ(e.what(), "There is no default printer currently selected");
+        }
+        EXPECT_EQ(copy.items, system) << "the copy holds the system list";
+        EXPECT_TRUE(display.items.empty());
+        EXPECT_TRUE(devices.items.empty());
+    }
+}
+
+TEST_F(ListaFixture, AFileThatCannotBeOpenedFailsWithItsWindowsName) {
+    drive.file("c/Printers.txt", "LPT1\n");
+    // Another program writing it holds a write lock: a shared read is refused.
+    const int writer = ::open(drive.c("Printers.txt").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+
+    display.items = {"old"};
+    devices.items = {"old"};
+    ListaDestinos lista(display, devices, copy);
+    try {
+        lista.Phase1();
+        FAIL() << "no exception";
+    } catch (const EFOpenError &e) {
+        EXPECT_STREQ(e.what(), "Cannot open file C:\\Printers.txt");
+    }
+    ::close(writer);
+    EXPECT_TRUE(lista.FromFile());
+    EXPECT_TRUE(display.items.empty()) << "cleared before the file was opened";
+    EXPECT_TRUE(devices.items.empty());
+}
+
+TEST_F(ListaFixture, TheFileIsReadAgainForTheDeviceList) {
+    drive.file("c/Printers.txt", "X\n");
+    test::VectorList devicesThatChange;
+    struct Display : test::VectorList {
+        const test::TempDrive *drive = nullptr;
+        void Add(std::string_view text) override {
+            VectorList::Add(text);
+            drive->file("c/Printers.txt", "Y\n"); // the file changes between the reads
+        }
+    } displayList;
+    displayList.drive = &drive;
+    ListaDestinos lista(displayList, devicesThatChange, copy);
+    lista.Phase1();
+    EXPECT_EQ(displayList.items, Lines{"X"});
+    EXPECT_EQ(devicesThatChange.items, Lines{"Y"});
+}
+
+} // namespace
