@@ -1,0 +1,179 @@
+// Viewing: the real xdg-open, with a recording viewer registered for plain
+// text in temporary XDG folders.
+#include "app/core/visualizaspool.h"
+#include "platform/shell/desktopopen.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+using namespace quorin;
+
+namespace {
+
+std::optional<std::string> waitForFile(const std::string &path, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::ifstream in(path);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            // The handler writes its record in one go, ending with "end".
+            if (text.str().ends_with("end\n"))
+                return text.str();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+// Sets environment variables for the test's lifetime.
+class Env {
+public:
+    void set(const char *name, const std::optional<std::string> &value) {
+        if (!m_saved.count(name)) {
+            const char *old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~Env() {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// A desktop with no environment of its own (xdg-open's generic path), a
+// viewer "rec.desktop" for text/plain, and a spool folder as the current
+// directory. The viewer records its directory and arguments, then waits
+// until the test releases it.
+class ViewerDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        char real[PATH_MAX];
+        root = ::realpath(dir.path().toStdString().c_str(), real);
+        for (const char *sub : {"data", "data/applications", "config", "spool", "bin"})
+            ASSERT_EQ(::mkdir((root + "/" + sub).c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo((root + "/release").c_str(), 0600), 0);
+        write("bin/rec.sh", "#!/bin/sh\n"
+                            "{ pwd; for a in \"$@\"; do echo \"arg:$a\"; done; echo end; } > " +
+                                root +
+                                "/record.tmp\n"
+                                "mv " +
+                                root + "/record.tmp " + root +
+                                "/record\n"
+                                "read x < " +
+                                root + "/release\n" + "echo end > " + root + "/done\n");
+        ::chmod((root + "/bin/rec.sh").c_str(), 0755);
+        write("data/applications/rec.desktop", "[Desktop Entry]\nType=Application\nName=Rec\n"
+                                               "Exec=" +
+                                                   root + "/bin/rec.sh %f\nMimeType=text/plain;\n");
+        write("config/mimeapps.list", "[Default Applications]\ntext/plain=rec.desktop\n");
+        write("spool/TmpA.IMP", "Linha 1\r\nLinha 2\r\n");
+        write("spool/Tmp B.IMP", "Linha 1\r\n");
+
+        env.set("XDG_DATA_HOME", root + "/data");
+        env.set("XDG_DATA_DIRS", root + "/data");
+        env.set("XDG_CONFIG_HOME", root + "/config");
+        env.set("XDG_CONFIG_DIRS", root + "/config");
+        env.set("DISPLAY", ":97"); // xdg-open looks for associations only with a display
+        for (const char *name :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+              "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
+            env.set(name, std::nullopt);
+        char cwd[PATH_MAX];
+        savedCwd = ::getcwd(cwd, sizeof cwd);
+        ASSERT_EQ(::chdir((root + "/spool").c_str()), 0);
+    }
+    void TearDown() override {
+        // Let a viewer still waiting go.
+        const int fd = ::open((root + "/release").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            (void)!::write(fd, "x\n", 2);
+            ::close(fd);
+        }
+        if (::access((root + "/record").c_str(), F_OK) == 0)
+            waitForFile(root + "/done", 2);
+        (void)!::chdir(savedCwd.c_str());
+    }
+    void write(const std::string &rel, const std::string &text) {
+        std::ofstream(root + "/" + rel) << text;
+    }
+
+    QTemporaryDir dir;
+    std::string root, savedCwd;
+    Env env;
+};
+
+} // namespace
+
+TEST_F(ViewerDesktop, ViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor) {
+    for (const std::string name : {"TmpA.IMP", "Tmp B.IMP"}) {
+        ::unlink((root + "/record").c_str());
+        ::unlink((root + "/done").c_str());
+        VisualizaSpool(0, name);
+        // Returned while the viewer may not even have started: no child of
+        // ours is left, not even a zombie.
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+
+        const auto record = waitForFile(root + "/record", 20);
+        ASSERT_TRUE(record) << "the viewer was not started";
+        EXPECT_EQ(*record, root + "/spool\narg:" + name + "\nend\n");
+        // The viewer is still waiting for the release, yet we are here.
+        EXPECT_EQ(::access((root + "/done").c_str(), F_OK), -1);
+        const int fd = ::open((root + "/release").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x\n", 2), 2);
+        ::close(fd);
+        EXPECT_TRUE(waitForFile(root + "/done", 20));
+    }
+}
+
+TEST_F(ViewerDesktop, MissingOpenerShowsNothing) {
+    env.set("PATH", root + "/bin-none");
+    VisualizaSpool(0, "TmpA.IMP");
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_FALSE(waitForFile(root + "/record", 1));
+}
+
+TEST(VisualizaSpool, GoesThroughTheDesktopOpener) {
+    struct Recorder : shell::DesktopOpen {
+        std::vector<std::pair<std::uint64_t, std::string>> calls;
+        void open(std::uint64_t owner, std::string_view file) override {
+            calls.emplace_back(owner, std::string(file));
+        }
+    } recorder;
+    shell::DesktopOpen *previous = shell::DesktopOpen::setInstance(&recorder);
+    VisualizaSpool(0x2a00007, "TmpZ.IMP");
+    shell::DesktopOpen::setInstance(previous);
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::pair<std::uint64_t, std::string>>{{0x2a00007, "TmpZ.IMP"}}));
+}
