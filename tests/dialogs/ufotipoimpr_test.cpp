@@ -1,0 +1,511 @@
+// The print options dialog run modally in-process, driven by keys and the
+// mouse: what FormShow sets at a showing, what OK writes, the lines-per-page
+// field, graphic mode, and failures inside FormShow. The system's printers
+// are the worked example's "A on LPT1:" and "B on LPT2:" (default A) unless
+// a test says otherwise; the drive C: is a temporary folder.
+#include "dialogs/ufotipoimpr.h"
+
+#include "platform/rtl/exceptions.h"
+#include "shared/confgeral.h"
+#include "shared/confimpressao.h"
+#include "tests/platform/errorbox.h"
+#include "tests/platform/fakeprinters.h"
+#include "tests/support/tempdrive.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quorin;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr int WatchdogResult = -1;
+const std::string SIText(1, SI);
+const std::string DC2Text(1, DC2);
+
+Lines entries(const StringsList &list) {
+    Lines lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list.Strings(i));
+    return lines;
+}
+
+struct TipoImprFixture : testing::Test {
+    void SetUp() override {
+        ConfGeral.NomeImpressora.clear();
+        ConfGeral.PortaImpressora.clear();
+        ConfGeral.QtdCopias = 0;
+        ConfImpressao.CodCompressao.clear();
+        ConfImpressao.ModoImpressao = 0;
+        ConfImpressao.DestinoImpressao = 0;
+        ConfImpressao.Orientacao = 0;
+        ConfImpressao.LinhasPagina = 0;
+        TPrintDialog::setExecuteHandlerForTests([this] {
+            // Whether the dialog's own window was on the screen yet.
+            const QWindow *window = dialog->windowHandle();
+            printDialogShown.push_back(window && window->isVisible());
+            return true;
+        });
+        dialog = std::make_unique<TfoTipoImpr>();
+        foTipoImpr = dialog.get();
+    }
+    void TearDown() override {
+        foTipoImpr = nullptr;
+        dialog.reset();
+        TPrintDialog::setExecuteHandlerForTests(nullptr);
+    }
+
+    // Shows the dialog as MostraTipoImpr does; `actions` run inside its loop
+    // once the window is active. A watchdog ends a run the actions left open.
+    int run(const std::function<void()> &actions) {
+        int result = WatchdogResult;
+        QTimer::singleShot(0, dialog.get(), [this, actions] {
+            if (QTest::qWaitForWindowActive(dialog.get()))
+                actions();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, dialog.get(), [this] {
+            if (dialog->isVisible())
+                dialog->done(WatchdogResult);
+        });
+        watchdog.start(10000);
+        result = dialog->exec();
+        return result;
+    }
+
+    void clickOk() { QTest::mouseClick(dialog->Button1, Qt::LeftButton); }
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // The user picks display entry `index` with the keyboard.
+    void pick(int index) {
+        dialog->ComboBox1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
+        ASSERT_EQ(dialog->ComboBox1->ItemIndex(), index);
+    }
+    void typeLines(const char *keys) {
+        dialog->MaskEdit1->setFocus(Qt::TabFocusReason);
+        dialog->MaskEdit1->selectAll();
+        QTest::keyClicks(dialog->MaskEdit1, keys);
+    }
+
+    test::TempDrive drive;
+    test::FakePrinters printers{{"A on LPT1:", "B on LPT2:"}, 0};
+    test::ErrorBoxRecorder box;
+    std::vector<bool> printDialogShown;
+    std::unique_ptr<TfoTipoImpr> dialog;
+};
+
+TEST_F(TipoImprFixture, TheFirstShowingWithStartSettingsIsTheWorkedExample) {
+    const int result = run([this] {
+        EXPECT_EQ(entries(*dialog->ComboBox1), (Lines{"A on LPT1:", "B on LPT2:", "VISUALIZAR"}));
+        EXPECT_EQ(entries(*dialog->ComboBox2), (Lines{"LPT1", "LPT2"}));
+        EXPECT_EQ(entries(*dialog->ListBox1), (Lines{"A on LPT1:", "B on LPT2:"}));
+        EXPECT_EQ(dialog->ListBox1->ItemIndex(), 0) << "the default printer";
+        EXPECT_EQ(dialog->ComboBox1->Text(), "VISUALIZAR");
+        EXPECT_EQ(dialog->ComboBox2->Text(), "LPT2") << "the last device name";
+        for (TRadioButton *rb : {dialog->rbCompacta, dialog->rbNormal, dialog->rbGrafico,
+                                 dialog->rbTexto, dialog->rbRetrato, dialog->rbPaisagem})
+            EXPECT_FALSE(rb->Checked()) << rb->objectName().toStdString();
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 66) << "stored before the user does anything";
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "066");
+        EXPECT_TRUE(dialog->GroupBox3->isHidden());
+        EXPECT_TRUE(dialog->ComboBox1->isEnabled());
+        EXPECT_TRUE(box.texts.empty());
+        clickOk();
+    });
+    EXPECT_EQ(result, TfoTipoImpr::mrCancel) << "closing ends the modal showing with 2";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ConfGeral.NomeImpressora, "VISUALIZAR");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "");
+    EXPECT_EQ(ConfImpressao.DestinoImpressao, 'V');
+    EXPECT_EQ(ConfImpressao.CodCompressao, SIText);
+    EXPECT_EQ(ConfImpressao.ModoImpressao, 'T');
+    EXPECT_EQ(ConfImpressao.Orientacao, 'R');
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 66);
+    EXPECT_EQ(dialog->ComboBox2->ItemIndex(), -1) << "the preview entry has no device";
+    EXPECT_TRUE(printDialogShown.empty());
+}
+
+TEST_F(TipoImprFixture, ChoosingPairIAndOkStoresItsTextAndDevice) {
+    const Lines display = {"A on LPT1:", "B on LPT2:"};
+    const Lines device = {"LPT1", "LPT2"};
+    for (int i = 0; i < 2; ++i) {
+        run([this, i] {
+            pick(i);
+            clickOk();
+        });
+        EXPECT_EQ(ConfGeral.NomeImpressora, display[std::size_t(i)]) << i;
+        EXPECT_EQ(ConfGeral.PortaImpressora, device[std::size_t(i)]) << i;
+        EXPECT_EQ(ConfImpressao.DestinoImpressao, 'I') << i;
+        EXPECT_EQ(dialog->ComboBox2->ItemIndex(), i);
+        EXPECT_EQ(dialog->ComboBox2->Text(), device[std::size_t(i)]);
+        EXPECT_EQ(ConfImpressao.CodCompressao, SIText);
+        EXPECT_EQ(ConfImpressao.ModoImpressao, 'T');
+        EXPECT_EQ(ConfImpressao.Orientacao, 'R');
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 66);
+    }
+}
+
+TEST_F(TipoImprFixture, WithTheGroupsHiddenTheKeyboardAloneChoosesADestination) {
+    dialog->GroupBox1->setVisible(false);
+    dialog->GroupBox2->setVisible(false);
+    dialog->GroupBox3->setVisible(false);
+    run([this] {
+        EXPECT_EQ(QApplication::focusWidget(), dialog->ComboBox1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->Button1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    EXPECT_EQ(ConfGeral.NomeImpressora, "B on LPT2:");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
+    EXPECT_EQ(dialog->ComboBox1->Text(), "B on LPT2:");
+    EXPECT_EQ(dialog->ComboBox2->Text(), "LPT2");
+}
+
+TEST_F(TipoImprFixture, PickingVisualizarChecksTextModeAndOtherEntriesChangeOnlyTheSelection) {
+    run([this] {
+        dialog->MaskEdit1->setText("058");
+        pick(1);
+        EXPECT_FALSE(dialog->rbTexto->Checked()) << "another entry changes nothing";
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "058");
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
+        EXPECT_EQ(dialog->ComboBox1->Text(), "VISUALIZAR");
+        EXPECT_TRUE(dialog->rbTexto->Checked());
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "066") << "rbTextoClick ran";
+        EXPECT_TRUE(dialog->GroupBox3->isHidden());
+        clickOk();
+    });
+    EXPECT_EQ(ConfImpressao.DestinoImpressao, 'V');
+}
+
+TEST_F(TipoImprFixture, GraphicModeOpensThePrintDialogBeforeTheDialogAppears) {
+    ConfImpressao.ModoImpressao = 'G';
+    ConfImpressao.Orientacao = 'P';
+    ConfImpressao.LinhasPagina = 40;
+    std::vector<std::string> clicks;
+    for (TRadioButton *rb : {dialog->rbRetrato, dialog->rbPaisagem}) {
+        auto original = rb->OnClick;
+        rb->OnClick = [rb, original, &clicks] {
+            clicks.push_back(rb->objectName().toStdString());
+            original();
+        };
+    }
+    run([this] {
+        EXPECT_EQ(printDialogShown, std::vector<bool>{false}) << "before the dialog was shown";
+        EXPECT_TRUE(dialog->rbGrafico->Checked());
+        EXPECT_FALSE(dialog->GroupBox3->isHidden());
+        EXPECT_TRUE(dialog->GroupBox3->isVisible());
+        EXPECT_FALSE(dialog->ComboBox1->isEnabled());
+        EXPECT_TRUE(dialog->rbPaisagem->Checked());
+        EXPECT_FALSE(dialog->rbRetrato->Checked());
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "040") << "step 7 replaces the handlers' text";
+        clickOk();
+    });
+    EXPECT_EQ(clicks, (std::vector<std::string>{"rbRetrato", "rbPaisagem"}));
+    EXPECT_EQ(ConfImpressao.ModoImpressao, 'G');
+    EXPECT_EQ(ConfImpressao.Orientacao, 'P');
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 40);
+
+    // rbGrafico is checked already at the next showing: no print dialog.
+    run([this] { clickOk(); });
+    EXPECT_EQ(printDialogShown.size(), 1u);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(TipoImprFixture, TheUsersModeAndCompressionChoicesAreWrittenAndOfferedAgain) {
+    run([this] {
+        QTest::mouseClick(dialog->rbNormal, Qt::LeftButton);
+        QTest::mouseClick(dialog->rbGrafico, Qt::LeftButton);
+        EXPECT_EQ(printDialogShown, std::vector<bool>{true});
+        EXPECT_TRUE(dialog->rbRetrato->Checked());
+        EXPECT_FALSE(dialog->ComboBox1->isEnabled());
+        QTest::mouseClick(dialog->rbPaisagem, Qt::LeftButton);
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "058");
+        clickOk();
+    });
+    EXPECT_EQ(ConfImpressao.CodCompressao, DC2Text);
+    EXPECT_EQ(ConfImpressao.ModoImpressao, 'G');
+    EXPECT_EQ(ConfImpressao.Orientacao, 'P');
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 58);
+
+    run([this] {
+        EXPECT_TRUE(dialog->rbNormal->Checked());
+        EXPECT_TRUE(dialog->rbPaisagem->Checked());
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "058");
+        QTest::mouseClick(dialog->rbTexto, Qt::LeftButton);
+        EXPECT_TRUE(dialog->GroupBox3->isHidden());
+        EXPECT_TRUE(dialog->ComboBox1->isEnabled());
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "066");
+        clickOk();
+    });
+    EXPECT_EQ(ConfImpressao.ModoImpressao, 'T');
+    EXPECT_EQ(ConfImpressao.Orientacao, 'P') << "rbPaisagem stays checked, hidden";
+}
+
+TEST_F(TipoImprFixture, LinesPerPageField) {
+    // A blank in front and 58.
+    run([this] {
+        typeLines(" 58");
+        clickOk();
+    });
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 58);
+
+    // Leaving after a change with the last position blank is refused; Escape
+    // restores the text of entry.
+    const int result = run([this] {
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "058");
+        typeLines("5");
+        clickOk();
+        settle();
+        EXPECT_TRUE(dialog->isVisible()) << "the click on OK had no effect";
+        EXPECT_TRUE(dialog->MaskEdit1->hasFocus());
+        EXPECT_EQ(box.texts, Lines{"Invalid input value.  Use escape key to abandon changes."});
+        QTest::keyClick(dialog->MaskEdit1, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible()) << "Escape does not close the dialog";
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "058");
+        typeLines("000");
+        clickOk();
+    });
+    EXPECT_EQ(result, TfoTipoImpr::mrCancel);
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 0);
+
+    // 0 shows as 66 at the next showing, stored by FormShow itself.
+    run([this] {
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 66);
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "066");
+        clickOk();
+    });
+}
+
+TEST_F(TipoImprFixture, OkWithAFieldThatIsNotANumberWritesStepsOneToThreeAndStaysOpen) {
+    ConfGeral.NomeImpressora = "earlier";
+    ConfImpressao.DestinoImpressao = 'X';
+    run([this] {
+        typeLines("5 8");
+        clickOk();
+        settle();
+        EXPECT_EQ(box.texts, Lines{"'5 8' is not a valid integer value."});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ConfImpressao.CodCompressao, SIText);
+        EXPECT_EQ(ConfImpressao.ModoImpressao, 'T');
+        EXPECT_EQ(ConfImpressao.Orientacao, 'R');
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 66);
+        EXPECT_EQ(ConfGeral.NomeImpressora, "earlier");
+        EXPECT_EQ(ConfImpressao.DestinoImpressao, 'X');
+        typeLines("7");
+        typeLines(" 58");
+        clickOk();
+    });
+    EXPECT_EQ(ConfImpressao.LinhasPagina, 58);
+    EXPECT_EQ(ConfGeral.NomeImpressora, "VISUALIZAR");
+}
+
+TEST_F(TipoImprFixture, ASecondShowingRestoresTheEarlierSelection) {
+    run([this] {
+        pick(1);
+        clickOk();
+    });
+    run([this] {
+        EXPECT_EQ(dialog->ComboBox1->ItemIndex(), 1);
+        EXPECT_EQ(dialog->ComboBox2->ItemIndex(), 1);
+        clickOk();
+    });
+    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
+}
+
+TEST_F(TipoImprFixture, AStoredDisplayTextMakesTheDeviceListFollow) {
+    // At a first showing the lists stand at different indexes (VISUALIZAR and
+    // the last device); a stored NomeImpressora equal to the selected text
+    // makes ComboBox2 follow ComboBox1.
+    run([this] {
+        EXPECT_EQ(dialog->ComboBox2->ItemIndex(), 1);
+        clickOk();
+    });
+    dialog = std::make_unique<TfoTipoImpr>();
+    foTipoImpr = dialog.get();
+    ConfGeral.NomeImpressora = "VISUALIZAR";
+    run([this] {
+        EXPECT_EQ(dialog->ComboBox1->ItemIndex(), 2);
+        EXPECT_EQ(dialog->ComboBox2->ItemIndex(), -1);
+        clickOk();
+    });
+}
+
+TEST_F(TipoImprFixture, TheFileListsTheDestinationsWithTheSameLinesAsDevices) {
+    drive.file("c/Printers.txt", "saida1.prn\r\nsaida2.prn\r\n");
+    run([this] {
+        EXPECT_EQ(entries(*dialog->ComboBox1), (Lines{"saida1.prn", "saida2.prn", "VISUALIZAR"}));
+        EXPECT_EQ(entries(*dialog->ComboBox2), (Lines{"saida1.prn", "saida2.prn"}));
+        EXPECT_EQ(dialog->ListBox1->Count(), 0) << "the system's printers are not asked";
+        pick(1);
+        clickOk();
+    });
+    EXPECT_EQ(ConfGeral.PortaImpressora, "saida2.prn");
+    EXPECT_EQ(printers.indexQueries, 0);
+}
+
+TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTheSame) {
+    drive.file("c/Printers.txt", "LPT1\n");
+    const int writer = ::open(drive.c("Printers.txt").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+    ConfImpressao.CodCompressao = std::string_view(&SI, 1);
+    run([this] {
+        EXPECT_EQ(box.texts, Lines{"Cannot open file C:\\Printers.txt."});
+        EXPECT_EQ(dialog->ComboBox1->Count(), 0);
+        EXPECT_EQ(dialog->ComboBox2->Count(), 0);
+        EXPECT_FALSE(dialog->rbCompacta->Checked()) << "no option set";
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 0);
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "   ");
+        dialog->done(TfoTipoImpr::mrCancel);
+    });
+    ::close(writer);
+}
+
+TEST_F(TipoImprFixture, NoDefaultPrinterLeavesTheListsEmptyWithTheOptionsSet) {
+    printers.defaultIndex.reset();
+    ConfImpressao.CodCompressao = std::string_view(&DC2, 1);
+    run([this] {
+        EXPECT_EQ(box.texts, Lines{"There is no default printer currently selected."});
+        EXPECT_EQ(dialog->ComboBox1->Count(), 0) << "not even VISUALIZAR";
+        EXPECT_EQ(dialog->ComboBox2->Count(), 0);
+        EXPECT_TRUE(dialog->rbNormal->Checked());
+        EXPECT_EQ(ConfImpressao.LinhasPagina, 66);
+        EXPECT_EQ(dialog->MaskEdit1->EditText(), "066");
+        clickOk();
+    });
+    EXPECT_EQ(ConfGeral.NomeImpressora, "");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "");
+    EXPECT_EQ(ConfImpressao.DestinoImpressao, 'I');
+}
+
+TEST_F(TipoImprFixture, ShowingAVisibleDialogModallyFails) {
+    run([this] {
+        try {
+            MostraTipoImpr();
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidOperation &e) {
+            EXPECT_STREQ(e.what(), "Cannot make a visible window modal");
+        }
+        clickOk();
+    });
+
+    QTimer::singleShot(0, dialog.get(), [this] {
+        if (QTest::qWaitForWindowActive(dialog.get()))
+            clickOk();
+    });
+    MostraTipoImpr();
+    EXPECT_EQ(ConfGeral.NomeImpressora, "VISUALIZAR");
+}
+
+TEST_F(TipoImprFixture, TheWindowSystemsCloseWritesNothingAndEscapeAndEnterDoNothing) {
+    const int result = run([this] {
+        pick(0);
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Escape);
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->close(); // what the window manager's close does
+    });
+    EXPECT_EQ(result, TfoTipoImpr::mrCancel);
+    EXPECT_EQ(ConfGeral.NomeImpressora, "");
+    EXPECT_EQ(ConfImpressao.DestinoImpressao, 0);
+    EXPECT_EQ(dialog->ComboBox2->ItemIndex(), 1) << "as FormShow left it";
+}
+
+TEST_F(TipoImprFixture, TheFormIsBuiltAsDesigned) {
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Tipo de Impressão"));
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dialog->pos(), QPoint(219, 163));
+    EXPECT_EQ(dialog->frameGeometry().size(), QSize(dialog->scaled(375), dialog->scaled(266)));
+
+    struct Control {
+        QWidget *widget;
+        QWidget *parent;
+        int left, top, width, height;
+        bool hidden;
+        const char *caption;
+    };
+    TfoTipoImpr &f = *dialog;
+    const Control controls[] = {
+        {f.Label2, &f, 10, 158, 51, 13, false, "Impressora"},
+        {f.ListBox1, &f, 78, 156, 79, 18, true, nullptr},
+        {f.GroupBox1, &f, 10, 71, 196, 31, false, nullptr},
+        {f.rbCompacta, f.GroupBox1, 20, 12, 92, 14, false, "Compactada"},
+        {f.rbNormal, f.GroupBox1, 121, 12, 69, 14, false, "Normal"},
+        {f.Button1, &f, 217, 118, 61, 20, false, "OK"},
+        {f.GroupBox2, &f, 10, 7, 268, 56, false, nullptr},
+        {f.Label1, f.GroupBox2, 138, 13, 84, 13, false, "Linhas por pagina"},
+        {f.rbGrafico, f.GroupBox2, 20, 15, 92, 13, false, "Grafico"},
+        {f.rbTexto, f.GroupBox2, 20, 36, 92, 14, false, "Texto"},
+        {f.MaskEdit1, f.GroupBox2, 134, 28, 98, 24, false, nullptr},
+        {f.ComboBox1, &f, 78, 154, 200, 21, false, nullptr},
+        {f.ComboBox2, &f, 217, 79, 61, 21, true, nullptr},
+        {f.GroupBox3, &f, 10, 110, 196, 31, true, nullptr},
+        {f.rbRetrato, f.GroupBox3, 20, 13, 92, 14, false, "Retrato"},
+        {f.rbPaisagem, f.GroupBox3, 121, 13, 71, 14, false, "Paisagem"},
+    };
+    for (const Control &c : controls) {
+        const std::string name = c.widget->objectName().toStdString();
+        EXPECT_EQ(c.widget->parentWidget(), c.parent) << name;
+        EXPECT_EQ(c.widget->geometry(),
+                  QRect(f.scaled(c.left), f.scaled(c.top), f.scaled(c.width), f.scaled(c.height)))
+            << name;
+        EXPECT_EQ(c.widget->isHidden(), c.hidden) << name;
+        if (c.caption) {
+            const auto *button = qobject_cast<QAbstractButton *>(c.widget);
+            const auto *label = qobject_cast<QLabel *>(c.widget);
+            EXPECT_EQ(button ? button->text() : label->text(), c.caption) << name;
+        }
+    }
+    for (QGroupBox *group : {f.GroupBox1, f.GroupBox2, f.GroupBox3})
+        EXPECT_TRUE(group->title().isEmpty());
+    EXPECT_FALSE(f.Button1->isDefault() || f.Button1->autoDefault());
+    EXPECT_EQ(f.MaskEdit1->maxLength(), 3);
+    EXPECT_EQ(f.MaskEdit1->EditText(), "   ");
+    EXPECT_EQ(f.ComboBox1->Count() + f.ComboBox2->Count() + f.ListBox1->Count(), 0);
+
+    // The tab order of the design.
+    const std::vector<QWidget *> order = {f.rbGrafico, f.rbTexto,   f.MaskEdit1, f.rbCompacta,
+                                          f.rbNormal,  f.ComboBox2, f.rbRetrato, f.rbPaisagem,
+                                          f.ComboBox1, f.Button1,   f.ListBox1};
+    // Once round the focus chain from rbGrafico, the controls that Tab
+    // reaches (the groups, labels and the form itself take no focus).
+    std::vector<QWidget *> round;
+    QWidget *w = f.rbGrafico;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            round.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != f.rbGrafico && round.size() < 50);
+    EXPECT_EQ(round, order);
+    EXPECT_EQ(f.font().pixelSize(), f.scaled(10));
+}
+
+} // namespace
