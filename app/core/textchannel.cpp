@@ -163,9 +163,13 @@ void TextReader::readLine(std::string &line) {
             return;
         const char *start = m_buffer + m_pos;
         const char *stop = m_buffer + m_end;
-        const char *p = start;
-        while (p != stop && *p != CR && *p != CtrlZ)
-            ++p;
+        // The line ends at the first CR or Ctrl-Z, whichever comes first.
+        const char *p =
+            static_cast<const char *>(std::memchr(start, CR, std::size_t(stop - start)));
+        if (!p)
+            p = stop;
+        if (const void *z = std::memchr(start, CtrlZ, std::size_t(p - start)))
+            p = static_cast<const char *>(z);
         line.append(start, p);
         m_pos = static_cast<std::size_t>(p - m_buffer);
         if (p == stop)
