@@ -78,6 +78,21 @@ TEST_F(CupsCopy, QueueGetsTheConvertedBytesAsOneRawJob) {
     s.check();
 }
 
+TEST_F(CupsCopy, AnotherServerIsReachedByItsName) {
+    // "127.1" is not one of this machine's names as written, so it is a
+    // host of its own, reached on IPP_PORT over TCP; the default scheduler
+    // is pointed somewhere dead to show it is not used.
+    ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    cupsSetServer(nullptr);
+    ippSetPort(cups.ippPort());
+    SpoolFolder s(spoolText);
+    CopiaSpool("\\\\127.1\\Q", "TmpA.IMP");
+    EXPECT_EQ(printer.waitForJob(), printed);
+    EXPECT_EQ(raisedBy([] { CopiaSpool("\\\\localhost\\Q", "TmpA.IMP"); }),
+              (Raised{53, "I/O error 53"}));
+    s.check();
+}
+
 TEST_F(CupsCopy, MappedShareWinsOverTheQueue) {
     SpoolFolder s(spoolText);
     s.drive.file("c/spool/mapped.prn", "earlier report");
