@@ -273,11 +273,16 @@ void TfoTipoImpr::reject() {
 }
 
 void TfoTipoImpr::keyPressEvent(QKeyEvent *event) {
-    // No cancel button and no default button: Escape and Enter do nothing.
+    // No cancel button and no default button: Escape does nothing, and Enter
+    // presses only a focused OK.
     switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (focusWidget() == Button1 && Button1->isEnabled())
+            Button1->click();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
         event->accept();
         return;
     default:

@@ -179,6 +179,16 @@ TEST_F(TipoImprFixture, WithTheGroupsHiddenTheKeyboardAloneChoosesADestination) 
     EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
     EXPECT_EQ(dialog->ComboBox1->Text(), "B on LPT2:");
     EXPECT_EQ(dialog->ComboBox2->Text(), "LPT2");
+
+    // The next showing keeps the focus on OK, and Enter presses it there.
+    ConfGeral.PortaImpressora.clear();
+    const int result = run([this] {
+        EXPECT_EQ(QApplication::focusWidget(), dialog->Button1);
+        EXPECT_EQ(dialog->ComboBox1->Text(), "B on LPT2:") << "the earlier selection";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, TfoTipoImpr::mrCancel);
+    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
 }
 
 TEST_F(TipoImprFixture, PickingVisualizarChecksTextModeAndOtherEntriesChangeOnlyTheSelection) {
