@@ -3,6 +3,9 @@
 #include "platform/widgets/printdialog.h"
 #include "tests/platform/fakeprinters.h"
 
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,37 @@ TEST_F(PrintDialogFixture, WithADefaultPrinterTheDialogIsShownAndItsAnswerReturn
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(printers.indexQueries, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintDialogReal, TheSystemDialogIsShownModallyOverItsOwnerAndItsAnswerReturned) {
+    test::FakePrinters printers({"A on LPT1:"}, 0);
+    QWidget owner;
+    owner.show();
+    TPrintDialog dialog(&owner);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown, &owner] {
+        QWidget *active = QApplication::activeModalWidget();
+        auto *modal = qobject_cast<QPrintDialog *>(active);
+        if (!modal) {
+            ADD_FAILURE() << "no print dialog";
+            if (auto *other = qobject_cast<QDialog *>(active))
+                other->reject();
+            return;
+        }
+        shown = true;
+        EXPECT_EQ(modal->parentWidget(), &owner);
+        const auto options = modal->options();
+        EXPECT_FALSE(options & QAbstractPrintDialog::PrintToFile);
+        EXPECT_FALSE(options & QAbstractPrintDialog::PrintSelection);
+        EXPECT_FALSE(options & QAbstractPrintDialog::PrintPageRange);
+        modal->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
