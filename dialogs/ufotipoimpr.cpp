@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +117,11 @@ TfoTipoImpr::TfoTipoImpr(QWidget *parent)
     place(rbRetrato, "rbRetrato", 20, 13, 92, 14);
     rbPaisagem = new TRadioButton(QStringLiteral("Paisagem"), GroupBox3);
     place(rbPaisagem, "rbPaisagem", 121, 13, 71, 14);
+
+    // Labels size themselves to their caption, as designed labels do: the
+    // fall-back font may be wider than the design's.
+    for (QLabel *label : {Label1, Label2})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     PrintDialog1 = new TPrintDialog(this);
     PrintDialog1->setObjectName("PrintDialog1");

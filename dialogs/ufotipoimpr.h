@@ -43,11 +43,11 @@
 // Window: caption "Tipo de Impressão"; outer frame at (219, 163), outer
 // size 375 x 266; sizeable with minimise and maximise boxes and no close
 // box; the controls at their design places (pixels at 96 dpi, scaled by the
-// screen's logical dpi / 96); font "MS Sans Serif" of 10 pixels (a sans face
-// where it is missing). There is no cancel and no default button: Escape
-// does nothing, and Enter presses OK only when OK has the focus. Closing
-// through the window system ends a modal showing with 2 and writes nothing.
-// The focus stays where the user left it from one showing to the next.
+// screen's logical dpi / 96), the labels widened to their caption; font
+// "MS Sans Serif" of 10 pixels (a sans face where it is missing). There is no cancel and no default
+// button: Escape does nothing, and Enter presses OK only when OK has the focus. Closing through the
+// window system ends a modal showing with 2 and writes nothing. The focus stays where the user left
+// it from one showing to the next.
 #pragma once
 
 #include "platform/widgets/combobox.h"

@@ -484,9 +484,17 @@ TEST_F(TipoImprFixture, TheFormIsBuiltAsDesigned) {
     for (const Control &c : controls) {
         const std::string name = c.widget->objectName().toStdString();
         EXPECT_EQ(c.widget->parentWidget(), c.parent) << name;
-        EXPECT_EQ(c.widget->geometry(),
-                  QRect(f.scaled(c.left), f.scaled(c.top), f.scaled(c.width), f.scaled(c.height)))
-            << name;
+        const QRect designed(f.scaled(c.left), f.scaled(c.top), f.scaled(c.width),
+                             f.scaled(c.height));
+        if (qobject_cast<QLabel *>(c.widget)) {
+            // A label grows to its caption.
+            EXPECT_EQ(c.widget->pos(), designed.topLeft()) << name;
+            EXPECT_EQ(c.widget->height(), designed.height()) << name;
+            EXPECT_GE(c.widget->width(), designed.width()) << name;
+            EXPECT_GE(c.widget->width(), c.widget->sizeHint().width()) << name;
+        } else {
+            EXPECT_EQ(c.widget->geometry(), designed) << name;
+        }
         EXPECT_EQ(c.widget->isHidden(), c.hidden) << name;
         if (c.caption) {
             const auto *button = qobject_cast<QAbstractButton *>(c.widget);
