@@ -3,6 +3,8 @@
 #include "platform/widgets/ansitext.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace quorin {
@@ -12,6 +14,28 @@ Application::ErrorBoxHandler &errorBoxHandler() {
     static Application::ErrorBoxHandler handler;
     return handler;
 }
+// The error box. Ctrl+C copies its caption, text and button as plain text,
+// the way the suite's users copy an error into a support request.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const QString &caption, const QString &text)
+        : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event == QKeySequence::Copy) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QGuiApplication::clipboard()->setText(rule + windowTitle() + '\n' + rule + text() +
+                                                  '\n' + rule + QStringLiteral("OK\n") + rule);
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 std::string Application::titleFromPath(std::string_view executablePath) {
@@ -46,9 +70,7 @@ void Application::showErrorBox(std::string_view message) {
         errorBoxHandler()(caption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), ansiToQString(text),
-                    QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    ErrorBox box(QString::fromStdString(caption), ansiToQString(text));
     box.exec();
 }
 

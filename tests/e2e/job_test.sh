@@ -88,4 +88,64 @@ check_eq "viewer: started with the bare name in the spool folder" "Tmp0002.IMP|$
 check "viewer: no device was opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt" -a ! -e "$CDRIVE/SAIDA/um.txt"
 pkill -f "$E2E_TMP/viewer.sh" 2>/dev/null
 
+# The printing cases use a scheduler of their own.
+CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
+CUPSDIR="$E2E_TMP/cups"
+chmod 0711 "$E2E_TMP" # the scheduler's backends run as lp and must reach its spool
+eval "$("$CUPSD" start "$CUPSDIR")"
+export CUPS_SERVER IPP_PORT
+trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
+
+# --- 3. No printer list file: the scheduler's default raw queue is offered as
+# "QUEUE on \\localhost\QUEUE" and receives the report as a raw job.
+port=$(( 30000 + RANDOM % 20000 ))
+nc -l 127.0.0.1 "$port" >"$E2E_TMP/listener.bin" &
+listener=$!
+E2E_PIDS+=($listener)
+"$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$port" >/dev/null
+"$CUPSD" default "$CUPSDIR" RELATORIOS >/dev/null
+new_drive cups
+make_report "$CDRIVE/Tmp0003.IMP"
+ln -s "$CDRIVE/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+dialog=$(wait_dialog)
+check "shared printer: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    xdotool key --clearmodifiers Up
+    sleep 0.2
+    xdotool key --clearmodifiers Tab
+    sleep 0.2
+    xdotool key --clearmodifiers space
+fi
+check_eq "shared printer: exit code" 0 "$(wait_exit 30)"
+for _ in $(seq 150); do kill -0 "$listener" 2>/dev/null || break; sleep 0.1; done
+check_eq "shared printer: the listener received the converted report" "$EXPECTED" \
+    "$(hex "$E2E_TMP/listener.bin")"
+check "shared printer: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
+"$CUPSD" remove "$CUPSDIR" RELATORIOS >/dev/null
+
+# --- 4. No printer list file and no printer: the error box, then the dialog
+# with empty lists; OK sends the report to LPT1.
+new_drive noprinter
+make_report "$CDRIVE/Tmp0004.IMP"
+ln -s "$CDRIVE/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+box=$(wait_window '^quorin$' 30)
+check "no printer: the error box appears" test -n "$box"
+if [ -n "$box" ]; then
+    wait_focus "$box" 10
+    check "no printer: it says there is no default printer" \
+        grep -qx 'There is no default printer currently selected.' <<<"$(box_text)"
+    xdotool key --clearmodifiers Return
+fi
+dialog=$(wait_dialog)
+check "no printer: the dialog follows" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    xdotool key --clearmodifiers Tab
+    sleep 0.2
+    xdotool key --clearmodifiers space
+fi
+check_eq "no printer: exit code" 0 "$(wait_exit 30)"
+check_eq "no printer: LPT1 received the converted report" "$EXPECTED" "$(hex "$CDRIVE/lpt1.txt" 2>/dev/null)"
+
 e2e_end

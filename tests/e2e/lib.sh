@@ -39,6 +39,7 @@ check_eq() { # check_eq DESCRIPTION EXPECTED ACTUAL
 
 e2e_cleanup() {
     local pid
+    pkill -f "^$QUORIN_BIN\$" 2>/dev/null
     for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -83,26 +84,30 @@ new_drive() {
 }
 
 # start_quorin [ENV=VALUE...]: runs the program on the current drive map in
-# the background, from $CDRIVE; sets QPID.
+# the background, from $CDRIVE; its exit code lands in $E2E_TMP/quorin.rc.
 start_quorin() {
-    (cd "$CDRIVE" && exec env QUORIN_DOSDEVICES="$DRIVE" "$@" "$QUORIN_BIN") \
-        >"$E2E_TMP/quorin.out" 2>"$E2E_TMP/quorin.err" &
+    rm -f "$E2E_TMP/quorin.rc"
+    (
+        cd "$CDRIVE" && env QUORIN_DOSDEVICES="$DRIVE" "$@" "$QUORIN_BIN" \
+            >"$E2E_TMP/quorin.out" 2>"$E2E_TMP/quorin.err"
+        echo $? >"$E2E_TMP/quorin.rc"
+    ) &
     QPID=$!
+    E2E_PIDS+=($QPID)
 }
 
 # wait_exit SECONDS: waits for the program; prints its exit code, or
 # "running" when it is still there after SECONDS.
 wait_exit() {
     local deadline=$((SECONDS + $1))
-    while kill -0 "$QPID" 2>/dev/null; do
+    while [ ! -s "$E2E_TMP/quorin.rc" ]; do
         if [ $SECONDS -ge $deadline ]; then
             echo running
             return
         fi
         sleep 0.05
     done
-    wait "$QPID"
-    echo $?
+    cat "$E2E_TMP/quorin.rc"
 }
 
 # wait_window REGEX SECONDS: the id of the first visible window whose name
@@ -130,12 +135,16 @@ wait_focus() {
     return 1
 }
 
-# window_text WINDOW: the text of a message box, copied with Ctrl+C.
-window_text() {
-    printf '' | xclip -selection clipboard -i 2>/dev/null
+# box_text: the text of the focused error box, copied with Ctrl+C (caption,
+# text and button, each between rules).
+box_text() {
+    local text="" i
     xdotool key --clearmodifiers ctrl+c
-    sleep 0.3
-    xclip -selection clipboard -o 2>/dev/null
+    for i in $(seq 30); do
+        text=$(timeout 5 xclip -selection clipboard -o 2>/dev/null) && [ -n "$text" ] && break
+        sleep 0.1
+    done
+    printf '%s\n' "$text"
 }
 
 # window_geometry WINDOW: "X Y WIDTH HEIGHT" of a window on the screen.

@@ -10,12 +10,12 @@ echo "not a report" >"$CDRIVE/Report.IMP"
 mkdir "$CDRIVE/Tmp1.IMP"
 start_quorin
 seen=""
-while kill -0 "$QPID" 2>/dev/null; do
+deadline=$((SECONDS + 20))
+while [ ! -s "$E2E_TMP/quorin.rc" ] && [ $SECONDS -lt $deadline ]; do
     seen+=$(xdotool search --onlyvisible --classname quorin 2>/dev/null)
     sleep 0.02
 done
-wait "$QPID"
-check_eq "no spool file: exit code" 0 $?
+check_eq "no spool file: exit code" 0 "$(wait_exit 1)"
 check_eq "no spool file: no window mapped" "" "$seen"
 
 # --- The pointer file names a folder that does not exist.
@@ -27,8 +27,9 @@ box=$(wait_window '^quorin$' 20)
 check "missing spool folder: error box captioned with the title" test -n "$box"
 if [ -n "$box" ]; then
     wait_focus "$box" 10
-    text=$(window_text "$box")
-    check "missing spool folder: the box says File not found." grep -q '^File not found\.$' <<<"$text"
+    text=$(box_text)
+    check "missing spool folder: the box says File not found." grep -qx 'File not found\.' <<<"$text"
+    check "missing spool folder: the box is captioned quorin" grep -qx 'quorin' <<<"$text"
     xdotool key --clearmodifiers Return
 fi
 form=""
