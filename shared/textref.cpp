@@ -10,7 +10,9 @@ namespace {
 std::size_t g_live = 0;
 }
 
-std::size_t TextRef::liveCount() noexcept { return g_live; }
+std::size_t TextRef::liveCount() noexcept {
+    return g_live;
+}
 
 void TextRef::assign(std::string_view text) {
     Rep *rep = nullptr;

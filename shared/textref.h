@@ -60,8 +60,12 @@ private:
     Rep *m_rep = nullptr;
 };
 
-inline bool operator==(const TextRef &a, std::string_view b) noexcept { return a.view() == b; }
-inline bool operator==(const TextRef &a, const TextRef &b) noexcept { return a.view() == b.view(); }
+inline bool operator==(const TextRef &a, std::string_view b) noexcept {
+    return a.view() == b;
+}
+inline bool operator==(const TextRef &a, const TextRef &b) noexcept {
+    return a.view() == b.view();
+}
 
 // TextTable: a fixed table of N TextRefs that is all zero bytes until an
 // entry is assigned. Releasing it at exit walks the entries only when some

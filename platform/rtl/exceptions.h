@@ -35,7 +35,7 @@ private:
     class Name : public Exception {                                                                \
     public:                                                                                        \
         using Exception::Exception;                                                                \
-        const char *className() const noexcept override { return #Name; }                         \
+        const char *className() const noexcept override { return #Name; }                          \
     };
 
 QUORIN_EXCEPTION_CLASS(EConvertError)

@@ -61,7 +61,9 @@ std::string Application::errorBoxText(std::string_view message) {
     return text;
 }
 
-void Application::showException(const std::exception &e) { showErrorBox(e.what()); }
+void Application::showException(const std::exception &e) {
+    showErrorBox(e.what());
+}
 
 void Application::showErrorBox(std::string_view message) {
     const std::string caption = title();

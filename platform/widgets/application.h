@@ -23,7 +23,8 @@ namespace quorin {
 
 class Application {
 public:
-    using ErrorBoxHandler = std::function<void(const std::string &caption, const std::string &text)>;
+    using ErrorBoxHandler =
+        std::function<void(const std::string &caption, const std::string &text)>;
 
     static std::string titleFromPath(std::string_view executablePath);
     static std::string title();

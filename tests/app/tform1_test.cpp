@@ -42,9 +42,10 @@ protected:
         ConfImpressao.CodCompressao.clear();
         ConfImpressao.ModoImpressao = ConfImpressao.DestinoImpressao = ConfImpressao.Orientacao = 0;
         ConfImpressao.LinhasPagina = 0;
-        Application::setErrorBoxHandler([this](const std::string &caption, const std::string &text) {
-            boxes.push_back(caption + "|" + text);
-        });
+        Application::setErrorBoxHandler(
+            [this](const std::string &caption, const std::string &text) {
+                boxes.push_back(caption + "|" + text);
+            });
         previousOpen = shell::DesktopOpen::setInstance(&viewer);
         dialog = std::make_unique<TfoTipoImpr>();
         foTipoImpr = dialog.get();
@@ -117,7 +118,8 @@ TEST_F(MainForm, LookupFailureLeavesTheFormAtItsPlaceWithTheFileList) {
 TEST_F(MainForm, ChosenFileDestinationReceivesTheReport) {
     drive.mkdir("c/SAIDA");
     drive.file("c/Printers.txt", "C:\\SAIDA\\um.txt\r\nC:\\SAIDA\\dois.txt\r\n");
-    drive.file("c/Tmp0001.IMP", "A\r\nB\rC\r\n\n\r\n\x1a" "fim");
+    drive.file("c/Tmp0001.IMP", "A\r\nB\rC\r\n\n\r\n\x1a"
+                                "fim");
     drive.startIn("c");
     runJob([] { foTipoImpr->ComboBox1->setItemIndex(1); });
     EXPECT_TRUE(dialogShown);

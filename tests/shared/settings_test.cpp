@@ -29,7 +29,8 @@ TEST(Settings, BufferLinhasEntriesAreBareHandles) {
     static_assert(sizeof(TextRef) == sizeof(void *));
     EXPECT_EQ(sizeof(ConfImpressao.BufferLinhas), BufferLinhasSize * sizeof(void *));
     const auto *bytes = reinterpret_cast<const unsigned char *>(&ConfImpressao);
-    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof ConfImpressao, [](unsigned char b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(bytes, bytes + sizeof ConfImpressao, [](unsigned char b) { return b == 0; }));
 }
 
 TEST(TextRef, AssignCopyMoveAndRelease) {
