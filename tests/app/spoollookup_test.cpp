@@ -2,6 +2,7 @@
 #include "platform/fs/filesystem.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
+#include "tests/support/errorcode.h"
 #include "tests/support/tempdrive.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ using test::TempDrive;
 namespace {
 
 int codeOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const EInOutError &e) {
-        return e.errorCode();
-    }
-    return 0;
+    return test::ioErrorCode(f);
 }
 
 TEST(PointerLine, FirstLineEndsAtCrOrCtrlZOnly) {

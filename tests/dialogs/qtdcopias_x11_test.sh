@@ -13,47 +13,19 @@ set -u
 SHOW=${1:?showdialog program}
 SHOT=${2:-$PWD/qtdcopias.png}
 TITLE="Quantidade de Copias"
-passed=0
-failed=0
-work=$(mktemp -d)
-xvfb_pid=""
-
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-check_eq() {
-    if [ "$2" == "$3" ]; then
-        passed=$((passed + 1))
-        printf 'ok   %s\n' "$1"
-    else
-        failed=$((failed + 1))
-        printf 'FAIL %s: expected [%s], got [%s]\n' "$1" "$2" "$3"
-    fi
-}
-
-# A free display number of our own.
-for n in $(seq 70 99); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../support/xsession.sh"
+e2e_begin
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+work=$E2E_TMP
 
 # Starts the dialog, waits for its window and gives it the keyboard; sets
 # show_pid and id.
 start_dialog() {
     "$SHOW" >"$work/out" 2>"$work/err" &
     show_pid=$!
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -n1)
-    [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null
+    E2E_PIDS+=($show_pid)
+    id=$(wait_window "^$TITLE\$" 20)
+    [ -n "$id" ] && wait_focus "$id" 10
     sleep 0.3
 }
 
@@ -99,5 +71,4 @@ check_eq "Enter leaves the dialog open" "yes" \
 xdotool key Escape
 check_eq "Escape" "result=2 QtdCopias=0 text=7" "$(finish_dialog)"
 
-printf '%d passed, %d failed\n' "$passed" "$failed"
-[ "$failed" -eq 0 ]
+e2e_end

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "tests/support/modalrun.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,7 +33,7 @@ using quorin::TfoQtdCopias;
 
 namespace {
 
-constexpr int WatchdogResult = -1;
+using quorin::test::WatchdogResult;
 
 struct DialogFixture : testing::Test {
     void SetUp() override {
@@ -44,18 +46,7 @@ struct DialogFixture : testing::Test {
     // Runs the dialog modally; `actions` runs inside its loop once the window
     // is active. A watchdog ends a run that the actions left open.
     int run(const std::function<void()> &actions) {
-        QTimer::singleShot(0, dialog.get(), [this, actions] {
-            if (QTest::qWaitForWindowActive(dialog.get()))
-                actions();
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, dialog.get(), [this] {
-            if (dialog->isVisible())
-                dialog->done(WatchdogResult);
-        });
-        watchdog.start(10000);
-        return dialog->exec();
+        return quorin::test::runModal(dialog.get(), actions);
     }
 
     // Focus, as the user sees it: keys go to the focused control.

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "tests/support/modalrun.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,7 +34,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int WatchdogResult = -1;
+using test::WatchdogResult;
 const std::string SIText(1, SI);
 const std::string DC2Text(1, DC2);
 
@@ -70,22 +72,7 @@ struct TipoImprFixture : testing::Test {
 
     // Shows the dialog as MostraTipoImpr does; `actions` run inside its loop
     // once the window is active. A watchdog ends a run the actions left open.
-    int run(const std::function<void()> &actions) {
-        int result = WatchdogResult;
-        QTimer::singleShot(0, dialog.get(), [this, actions] {
-            if (QTest::qWaitForWindowActive(dialog.get()))
-                actions();
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, dialog.get(), [this] {
-            if (dialog->isVisible())
-                dialog->done(WatchdogResult);
-        });
-        watchdog.start(10000);
-        result = dialog->exec();
-        return result;
-    }
+    int run(const std::function<void()> &actions) { return test::runModal(dialog.get(), actions); }
 
     void clickOk() { QTest::mouseClick(dialog->Button1, Qt::LeftButton); }
     static void settle() {

@@ -1,6 +1,7 @@
 #include "platform/fs/filesystem.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
+#include "tests/support/errorcode.h"
 #include "tests/support/tempdrive.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,7 @@ protected:
         d.link("map/e:", d.path("nowhere"));
         d.startIn("c");
     }
-    int codeOf(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const EInOutError &e) {
-            return e.errorCode();
-        }
-        return 0;
-    }
+    static int codeOf(const std::function<void()> &f) { return test::ioErrorCode(f); }
     test::TempDrive d;
 };
 
