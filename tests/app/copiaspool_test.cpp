@@ -1,6 +1,8 @@
 #include "app/core/copiaspool.h"
 #include "tests/app/copytestutil.h"
 
+#include "tests/support/writelock.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -282,13 +284,12 @@ TEST(CopiaSpool, SpoolFileGoneOrLockedAfterTheDeviceWasOpened) {
     {
         SpoolFolder s("A\r\n");
         s.drive.file("c/spool/out.prn", "earlier report");
-        const int writer = ::open(s.spool().c_str(), O_RDWR | O_CLOEXEC);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
-        EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
-                  (Raised{32, "I/O error 32"}));
-        ::close(writer);
+        {
+            const test::WriteLock writer(s.spool());
+            ASSERT_TRUE(writer.held());
+            EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
+                      (Raised{32, "I/O error 32"}));
+        }
         EXPECT_EQ(readAll(s.out()), "");
         s.check();
     }

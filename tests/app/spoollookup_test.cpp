@@ -4,6 +4,7 @@
 #include "tests/platform/failingos.h"
 #include "tests/support/errorcode.h"
 #include "tests/support/tempdrive.h"
+#include "tests/support/writelock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,10 @@ TEST(PointerLine, OpenAndReadFailuresRaise) {
     const std::string path = d.c("QuoRin.txt");
     {
         // A writer holding a write lock: a sharing violation.
-        const int fd = ::open(path.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        const test::WriteLock writer(path);
+        ASSERT_TRUE(writer.held());
         EXPECT_EQ(codeOf([&] { pointerLine(path); }), 32);
         EXPECT_EQ(codeOf([] { spoolDirectoryText(); }), 32);
-        ::close(fd);
     }
     const struct {
         int openErr, readErr, code;

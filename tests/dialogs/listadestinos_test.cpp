@@ -4,6 +4,7 @@
 #include "tests/dialogs/vectorlist.h"
 #include "tests/platform/fakeprinters.h"
 #include "tests/support/tempdrive.h"
+#include "tests/support/writelock.h"
 
 #include "platform/cups/printer.h"
 #include "platform/rtl/exceptions.h"
@@ -175,12 +176,8 @@ TEST_F(ListaFixture, NoDefaultPrinterStopsThePhaseWithBothListsEmpty) {
 TEST_F(ListaFixture, AFileThatCannotBeOpenedFailsWithItsWindowsName) {
     drive.file("c/Printers.txt", "LPT1\n");
     // Another program writing it holds a write lock: a shared read is refused.
-    const int writer = ::open(drive.c("Printers.txt").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+    const quorin::test::WriteLock writer(drive.c("Printers.txt"));
+    ASSERT_TRUE(writer.held());
 
     display.items = {"old"};
     devices.items = {"old"};
@@ -191,7 +188,6 @@ TEST_F(ListaFixture, AFileThatCannotBeOpenedFailsWithItsWindowsName) {
     } catch (const EFOpenError &e) {
         EXPECT_STREQ(e.what(), "Cannot open file C:\\Printers.txt");
     }
-    ::close(writer);
     EXPECT_TRUE(lista.FromFile());
     EXPECT_TRUE(display.items.empty()) << "cleared before the file was opened";
     EXPECT_TRUE(devices.items.empty());

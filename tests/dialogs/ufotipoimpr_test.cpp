@@ -11,6 +11,7 @@
 #include "tests/platform/errorbox.h"
 #include "tests/platform/fakeprinters.h"
 #include "tests/support/tempdrive.h"
+#include "tests/support/writelock.h"
 
 #include <QApplication>
 #include <QTest>
@@ -362,12 +363,8 @@ TEST_F(TipoImprFixture, TheFileListsTheDestinationsWithTheSameLinesAsDevices) {
 
 TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTheSame) {
     drive.file("c/Printers.txt", "LPT1\n");
-    const int writer = ::open(drive.c("Printers.txt").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(writer, F_OFD_SETLK, &lock), 0);
+    const quorin::test::WriteLock writer(drive.c("Printers.txt"));
+    ASSERT_TRUE(writer.held());
     ConfImpressao.CodCompressao = std::string_view(&SI, 1);
     run([this] {
         EXPECT_EQ(box.texts, Lines{"Cannot open file C:\\Printers.txt."});
@@ -378,7 +375,6 @@ TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTh
         EXPECT_EQ(dialog->MaskEdit1->EditText(), "   ");
         dialog->done(TfoTipoImpr::mrCancel);
     });
-    ::close(writer);
 }
 
 TEST_F(TipoImprFixture, NoDefaultPrinterLeavesTheListsEmptyWithTheOptionsSet) {

@@ -2,6 +2,7 @@
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
 #include "tests/support/tempdrive.h"
+#include "tests/support/writelock.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,7 @@ int codeOf(const std::string &path) {
     return 0;
 }
 
-// A write lock on its own open file description, as a writer would hold it.
-struct WriteLock {
-    int fd;
-    explicit WriteLock(const std::string &path) : fd(::open(path.c_str(), O_RDWR)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-    }
-    ~WriteLock() { ::close(fd); }
-    bool ok = false;
-};
+using test::WriteLock;
 
 TEST(SharedFile, ReadersShareWritersAreRefused) {
     test::TempDrive d;
@@ -41,13 +31,13 @@ TEST(SharedFile, ReadersShareWritersAreRefused) {
         fs::UniqueFd second = openReadShared(path); // readers share
         EXPECT_TRUE(first && second);
         WriteLock writer(path);
-        EXPECT_FALSE(writer.ok); // our read lock keeps writers out
+        EXPECT_FALSE(writer.held()); // our read lock keeps writers out
         char buffer[8];
         EXPECT_EQ(::read(first.get(), buffer, sizeof buffer), 3);
     }
     {
         WriteLock writer(path); // the read locks went with the descriptors
-        ASSERT_TRUE(writer.ok);
+        ASSERT_TRUE(writer.held());
         EXPECT_EQ(codeOf(path), 32);
     }
     EXPECT_EQ(codeOf(path), 0);
