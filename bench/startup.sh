@@ -19,4 +19,19 @@ measure() {
 echo "start-up, $runs runs each"
 measure "$bin/startup_probe_without_table" "without the line table"
 measure "$bin/startup_probe_with_table" "with the line table"
+# For scale: the whole program, start to end, on a drive without a spool file.
+drive=$(mktemp -d)
+trap 'rm -rf "$drive"' EXIT
+mkdir -p "$drive/map" "$drive/c"
+ln -s "$drive/c" "$drive/map/c:"
+program=$(cd "${bin%/bench}" && pwd)/quorin
+if [ -x "$program" ]; then
+    start=$(date +%s%N)
+    for ((i = 0; i < runs / 10; i++)); do
+        (cd "$drive/c" && QT_QPA_PLATFORM=offscreen QUORIN_DOSDEVICES="$drive/map" "$program") 2>/dev/null
+    done
+    end=$(date +%s%N)
+    awk -v ns="$((end - start))" -v runs="$((runs / 10))" \
+        'BEGIN { printf "%-28s %8.3f ms/run (offscreen, no spool file)\n", "quorin, whole run", ns / runs / 1e6 }'
+fi
 size "$bin/startup_probe_with_table" "$bin/startup_probe_without_table" | awk '{print "  " $0}'
