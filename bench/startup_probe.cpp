@@ -1,12 +1,14 @@
-// A start-up probe: the same small program twice, once linking the suite's
-// print settings with their 1,500,000-entry line table, once without them.
-// It reports its resident memory at the end of start-up.
+// A start-up probe: the same small C++ program twice, once linking the
+// suite's print settings with their 1,500,000-entry line table, once without
+// them. Both load the C++ runtime, so the difference is the table's alone. It
+// reports its resident memory at the end of start-up.
 #ifdef QUORIN_PROBE_WITH_TABLE
 #include "shared/confimpressao.h"
 #endif
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static long residentKiB() {
     std::FILE *status = std::fopen("/proc/self/status", "r");
@@ -27,6 +29,7 @@ int main() {
     volatile int lines = quorin::ConfImpressao.LinhasPagina;
     (void)lines;
 #endif
-    std::printf("%ld\n", residentKiB());
+    const std::string report = std::to_string(residentKiB()) + "\n";
+    std::fputs(report.c_str(), stdout);
     return 0;
 }
