@@ -37,11 +37,7 @@ check "file destinations: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
     import -window "$dialog" "$E2E_TMP/dialog.png" 2>/dev/null
     [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/dialog.png" "$E2E_SCREENSHOTS/tipoimpr.png"
-    xdotool key --clearmodifiers Up
-    sleep 0.2
-    xdotool key --clearmodifiers Tab
-    sleep 0.2
-    xdotool key --clearmodifiers space
+    press Up Tab space
 fi
 check_eq "file destinations: exit code" 0 "$(wait_exit 30)"
 check_eq "file destinations: the second file holds the converted report" "$EXPECTED" \
@@ -77,9 +73,7 @@ start_quorin
 dialog=$(wait_dialog)
 check "viewer: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
-    xdotool key --clearmodifiers Tab
-    sleep 0.2
-    xdotool key --clearmodifiers space
+    press Tab space
 fi
 check_eq "viewer: exit code, without waiting for the viewer" 0 "$(wait_exit 15)"
 for _ in $(seq 100); do [ -s "$E2E_TMP/viewer.log" ] && break; sleep 0.1; done
@@ -111,11 +105,7 @@ start_quorin
 dialog=$(wait_dialog)
 check "shared printer: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
-    xdotool key --clearmodifiers Up
-    sleep 0.2
-    xdotool key --clearmodifiers Tab
-    sleep 0.2
-    xdotool key --clearmodifiers space
+    press Up Tab space
 fi
 check_eq "shared printer: exit code" 0 "$(wait_exit 30)"
 for _ in $(seq 150); do kill -0 "$listener" 2>/dev/null || break; sleep 0.1; done
@@ -136,14 +126,12 @@ if [ -n "$box" ]; then
     wait_focus "$box" 10
     check "no printer: it says there is no default printer" \
         grep -qx 'There is no default printer currently selected.' <<<"$(box_text)"
-    xdotool key --clearmodifiers Return
+    press Return
 fi
 dialog=$(wait_dialog)
 check "no printer: the dialog follows" test -n "$dialog"
 if [ -n "$dialog" ]; then
-    xdotool key --clearmodifiers Tab
-    sleep 0.2
-    xdotool key --clearmodifiers space
+    press Tab space
 fi
 check_eq "no printer: exit code" 0 "$(wait_exit 30)"
 check_eq "no printer: LPT1 received the converted report" "$EXPECTED" "$(hex "$CDRIVE/lpt1.txt" 2>/dev/null)"

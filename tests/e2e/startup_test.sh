@@ -30,7 +30,7 @@ if [ -n "$box" ]; then
     text=$(box_text)
     check "missing spool folder: the box says File not found." grep -qx 'File not found\.' <<<"$text"
     check "missing spool folder: the box is captioned quorin" grep -qx 'quorin' <<<"$text"
-    xdotool key --clearmodifiers Return
+    press Return
 fi
 form=""
 deadline=$((SECONDS + 20))

@@ -97,6 +97,16 @@ wait_focus() {
     return 1
 }
 
+# press KEY...: types the keys one after another into the focused window,
+# letting each one take effect before the next.
+press() {
+    local key
+    for key in "$@"; do
+        xdotool key --clearmodifiers "$key"
+        sleep 0.2
+    done
+}
+
 # box_text: the text of the focused error box, copied with Ctrl+C (caption,
 # text and button, each between rules).
 box_text() {
