@@ -63,7 +63,8 @@ int main(int argc, char **argv) {
         quorin::foQtdCopias = qtdCopias.get();
         g_starting = false;
 
-        QMetaObject::invokeMethod(quorin::Form1, &quorin::TForm1::Show, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(quorin::Form1, &quorin::TForm1::showMainForm,
+                                  Qt::QueuedConnection);
         QApplication::exec();
 
         quorin::foQtdCopias = nullptr;

@@ -1,11 +1,10 @@
 #include "tform1.h"
 
-#include "app/core/copiaspool.h"
-#include "app/core/visualizaspool.h"
-#include "app/localizaspool.h"
+#include "app/core/spooljob.h"
+#include "app/filelistbox.h"
+#include "app/tipoimprprompt.h"
 #include "dialogs/ufotipoimpr.h"
 #include "platform/widgets/application.h"
-#include "shared/confgeral.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,41 +21,38 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 }
 
 void TForm1::FormShow() {
-    const std::optional<std::string> file = LocalizaSpool(this);
-    move(-2000, y());
-    if (file) {
-        foTipoImpr->GroupBox1->setVisible(false);
-        foTipoImpr->GroupBox2->setVisible(false);
-        foTipoImpr->GroupBox3->setVisible(false);
-        ConfGeral.PortaImpressora = "LPT1";
-        MostraTipoImpr();
-        ConfGeral.PortaImpressora = foTipoImpr->ComboBox2->Text();
-        if (ConfGeral.PortaImpressora.empty())
-            ConfGeral.PortaImpressora = "LPT1";
-        if (foTipoImpr->ComboBox1->Text() != "VISUALIZAR")
-            CopiaSpool(ConfGeral.PortaImpressora, *file);
-        else
-            VisualizaSpool(foTipoImpr->winId(), *file);
-    }
-    Close();
+    TipoImprPrompt prompt(*foTipoImpr);
+    runSpoolJob(*this, prompt);
 }
 
-void TForm1::Show() {
+void TForm1::showMainForm() {
     try {
         FormShow();
     } catch (const std::exception &e) {
         Application::showException(e);
     }
     if (!m_closing)
-        QWidget::show();
+        show();
 }
 
-void TForm1::Close() {
+void TForm1::showFileList() {
+    m_fileList = new TFileListBox(this);
+    m_fileList->setObjectName("FL1");
+}
+
+void TForm1::removeFileList() {
+    delete std::exchange(m_fileList, nullptr);
+}
+
+void TForm1::moveOutOfSight() {
+    move(-2000, y());
+}
+
+void TForm1::closeMainForm() {
     m_closing = true;
     if (isVisible())
-        QWidget::close();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                              Qt::QueuedConnection);
+        close();
+    quitOnce();
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
@@ -64,9 +60,13 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->accept();
     if (!m_closing) {
         m_closing = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        quitOnce();
     }
+}
+
+void TForm1::quitOnce() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
 }
 
 } // namespace quorin

@@ -1,42 +1,47 @@
-// The hidden main form. It has no content: its show handler runs the whole
-// job once, when the program first shows it.
+// The hidden main form. It has no content: when the program first shows it,
+// its show handler FormShow runs the spool job (app/core/spooljob.h) once,
+// through the form's own steps (JobForm: the file list, moving out of sight,
+// closing) and the print options dialog (app/tipoimprprompt.h).
 //
-//   1. LocalizaSpool: the last Tmp*.IMP file of the spool directory, or none
-//      (the process's current directory is the spool directory afterwards);
-//   2. the form moves out of sight (left -2000);
-//   3. no spool file: go to 9;
-//   4. the print options dialog loses its three option groups;
-//   5. PortaImpressora := "LPT1";
-//   6. MostraTipoImpr: the user picks a destination;
-//   7. PortaImpressora := the dialog's device list text, "LPT1" when empty;
-//   8. "VISUALIZAR" chosen: VisualizaSpool, else CopiaSpool to PortaImpressora;
-//   9. the form closes, which ends the program.
-//
-// Show() stands for the platform's showing of the form: it runs FormShow and,
+// showMainForm() is the program's showing of the form: it runs FormShow and,
 // when an exception stops the job, shows it in the error box. The form is then
 // put on the screen at its current bounds (its designed place when the lookup
-// failed, out of sight after step 2) and the program keeps running until the
-// form is closed. A job that reached step 9 never maps the window.
+// failed, out of sight after the lookup) and the program keeps running until
+// the form is closed. A job that reached its end never maps the window.
+// Closing the form, by the job or by the window system, always ends the
+// program.
 #pragma once
+
+#include "app/core/jobform.h"
 
 #include <QWidget>
 
 namespace quorin {
 
-class TForm1 : public QWidget {
+class TFileListBox;
+
+class TForm1 : public QWidget, public JobForm {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
     void FormShow();
-    void Show();
-    void Close();
+    void showMainForm();
+
+    // JobForm
+    void showFileList() override;
+    void removeFileList() override;
+    void moveOutOfSight() override;
+    void closeMainForm() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void quitOnce();
+
+    TFileListBox *m_fileList = nullptr;
     bool m_closing = false;
 };
 

@@ -1,13 +1,11 @@
 #include "dialogs/listadestinos.h"
 
 #include "platform/fs/filesystem.h"
-#include "platform/fs/os.h"
-#include "platform/fs/sharedfile.h"
+#include "platform/fs/inputfile.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
 #include "shared/textutils.h"
 
-#include <cerrno>
 #include <cstdint>
 
 namespace quorin {
@@ -78,28 +76,18 @@ std::vector<std::string> ListaDestinos::SplitLines(std::string_view content) {
 }
 
 void ListaDestinos::LoadFromFile(StringsList &list, std::string_view winName) {
-    fs::UniqueFd file;
+    fs::InputFile file;
     try {
-        file = fs::openReadShared(fs::FileSystem::instance().toLinuxPath(winName));
+        file = fs::InputFile::openShared(fs::FileSystem::instance().toLinuxPath(winName));
     } catch (const EInOutError &) {
         throw EFOpenError("Cannot open file " + std::string(winName));
     }
-    std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = fs::os().read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EInOutError::fromErrno(errno);
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::optional<std::string> content = file.readAll(FileSizeMax);
+    if (!content)
+        throw EReadError("Cannot load " + std::string(winName) + ": it is larger than 1 MB");
     file.close();
     list.Clear();
-    for (const std::string &line : SplitLines(content))
+    for (const std::string &line : SplitLines(*content))
         list.Add(line);
 }
 

@@ -10,8 +10,9 @@
 // FormShow runs the three phases at fixed points of its steps; one object
 // lives for one run of FormShow and carries the source flag between them:
 //
-//   Phase1()  clears the display and device lists; when a file (not a
-//             directory) "C:\Printers.txt" exists, sets the source flag and
+//   Phase1()  clears the display and device lists; when a regular file
+//             "C:\Printers.txt" exists (a folder, a FIFO or a device of that
+//             name counts as absent), sets the source flag and
 //             loads the display list, then the device list, from it (the file
 //             is read twice, whole each time).
 //   Phase2()  (FormShow calls it only when FromFile() is false) clears the
@@ -30,6 +31,10 @@
 //     but not write it; when it cannot be opened: EFOpenError "Cannot open
 //     file C:\Printers.txt" (the name as given); a read failure is the I/O
 //     error of its errno (EInOutError);
+//   - a file larger than FileSizeMax (1 MB: tens of thousands of
+//     destinations, more than any site keeps) is not loaded: EReadError
+//     "Cannot load C:\Printers.txt: it is larger than 1 MB"; reading stops
+//     there, so nothing grows without bound;
 //   - the whole content is read, then the list is cleared and one entry is
 //     added per line (SplitLines): a line ends at CR, LF or CR LF; a NUL byte
 //     ends the text; bytes are kept as they are (nothing trimmed, empty lines
@@ -47,8 +52,9 @@
 //     "QUEUE on \\localhost\QUEUE" -> "\\localhost\QUEUE"
 #pragma once
 
-#include "platform/widgets/printersource.h"
+#include "dialogs/printersource.h"
 #include "platform/widgets/stringslist.h"
+#include "shared/confimpressao.h"
 
 #include <string>
 #include <string_view>
@@ -59,8 +65,9 @@ namespace quorin {
 class ListaDestinos {
 public:
     static constexpr const char *PrinterListFile = "C:\\Printers.txt";
-    static constexpr const char *Preview = "VISUALIZAR";
+    static constexpr const char *Preview = Visualizar;
     static constexpr int DeviceNameMax = 50;
+    static constexpr std::size_t FileSizeMax = 1024 * 1024;
 
     ListaDestinos(StringsList &display, StringsList &devices, StringsList &printerCopy);
 

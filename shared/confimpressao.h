@@ -22,6 +22,10 @@
 
 namespace quorin {
 
+// The destination list's entry for viewing on screen ('V'): recognised by its
+// text, byte for byte, wherever it stands in the list.
+inline constexpr const char *Visualizar = "VISUALIZAR";
+
 inline constexpr char SI = '\x0F';
 inline constexpr char DC2 = '\x12';
 inline constexpr std::size_t BufferLinhasSize = 1500000;

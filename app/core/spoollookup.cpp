@@ -2,12 +2,9 @@
 
 #include "platform/fs/directorylisting.h"
 #include "platform/fs/filesystem.h"
-#include "platform/fs/os.h"
-#include "platform/fs/sharedfile.h"
+#include "platform/fs/inputfile.h"
 #include "platform/fs/wildcard.h"
 #include "platform/rtl/inouterror.h"
-
-#include <cerrno>
 
 namespace quorin {
 
@@ -17,22 +14,28 @@ constexpr std::string_view kDefaultSpool = "C:\\RODEDOROD";
 constexpr std::string_view kSpoolMask = "Tmp*.IMP";
 } // namespace
 
+std::optional<std::string> LocalizaSpool(JobForm &form) {
+    const std::string directoryText = spoolDirectoryText();
+    form.showFileList();
+    enterDirectory(directoryText);
+    std::optional<std::string> name = lastSpoolFile();
+    form.removeFileList();
+    return name;
+}
+
 std::string pointerLine(const std::string &linuxPath) {
-    fs::UniqueFd file = fs::openReadShared(linuxPath);
+    fs::InputFile file = fs::InputFile::openShared(linuxPath);
     std::string line;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = fs::os().read(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EInOutError::fromErrno(errno);
-        }
+        const std::size_t n = file.read(buffer, sizeof buffer);
         if (n == 0)
             break;
-        const std::string_view chunk(buffer, std::size_t(n));
+        const std::string_view chunk(buffer, n);
         const std::size_t end = chunk.find_first_of("\r\x1a");
         line.append(chunk.substr(0, end));
+        if (line.size() > PointerLineMax)
+            throw EInOutError(3);
         if (end != std::string_view::npos)
             break;
     }

@@ -1,9 +1,15 @@
 // The spool lookup: which directory holds the spool files, entering it, and
 // the last spool file there.
 //
+//   LocalizaSpool(form)   the whole lookup: spoolDirectoryText(); the file
+//                         list "FL1" on the main form (showing the start-up
+//                         directory); enterDirectory(); lastSpoolFile(); the
+//                         list taken off again. When entering fails, the list
+//                         stays on the form (it shows after the error box).
 //   spoolDirectoryText()  "C:\"; "C:\RODEDOROD\" when that directory exists;
 //                         the first line of "C:\QuoRin.txt" when that exists
-//                         and is a file (the pointer file wins).
+//                         and is a regular file (the pointer file wins; a
+//                         FIFO or a device of that name counts as absent).
 //   enterDirectory(text)  the directory rules below; afterwards the process's
 //                         current directory is the spool directory.
 //   lastSpoolFile()       the last "Tmp*.IMP" of the current directory by the
@@ -29,12 +35,18 @@
 //     a folder), 5 "File access denied", "I/O error %d" for the others.
 #pragma once
 
+#include "app/core/jobform.h"
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorin {
 
+inline constexpr std::size_t PointerLineMax = 32767;
+
+std::optional<std::string> LocalizaSpool(JobForm &form);
 std::string spoolDirectoryText();
 void enterDirectory(std::string_view text);
 std::optional<std::string> lastSpoolFile();

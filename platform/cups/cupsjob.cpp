@@ -74,14 +74,14 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
     if (cupsStartDestDocument(d->http, d->dest, d->info, d->jobId, jobTitle.c_str(),
                               CUPS_FORMAT_RAW, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
         const int code = codeForStatus(cupsLastError());
-        cancel();
+        abandon();
         throw EInOutError(code);
     }
     d->documentOpen = true;
 }
 
 CupsJob::~CupsJob() {
-    cancel();
+    abandon();
 }
 
 int CupsJob::jobId() const noexcept {
@@ -96,7 +96,7 @@ void CupsJob::write(std::string_view bytes) {
         throw EInOutError(59);
 }
 
-void CupsJob::finish() {
+void CupsJob::close() {
     if (d->done)
         return;
     if (!d->documentOpen)
@@ -104,14 +104,14 @@ void CupsJob::finish() {
     d->documentOpen = false;
     const ipp_status_t status = cupsFinishDestDocument(d->http, d->dest, d->info);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        cancel();
+        abandon();
         throw EInOutError(status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? 59
                                                                          : codeForStatus(status));
     }
     d->done = true;
 }
 
-void CupsJob::cancel() noexcept {
+void CupsJob::abandon() noexcept {
     if (d->done || d->jobId <= 0)
         return;
     d->done = true;

@@ -6,7 +6,10 @@
 //
 //   CupsJob job("localhost", "Q", "TmpA.IMP");   // connects, creates the job
 //   job.write(bytes); ...                        // streams the document
-//   job.finish();                                // ends it: the job prints
+//   job.close();                                 // ends it: the job prints
+//
+// It is an output channel's target (platform/rtl/outputtarget.h): bytes go in
+// as the channel hands them over, never one request per line.
 //
 // SERVER is resolved by isDefaultScheduler() (scheduler.h): the default
 // scheduler (CUPS_SERVER honoured, a local socket included), else a
@@ -26,29 +29,33 @@
 //                                                         (unexpected network error)
 //   any other refusal of the job                      31  "I/O error 31"
 //
-// A job that is not finished (a failure before finish(), or destruction
-// without it) is cancelled: a copy that failed prints nothing.
+// A job that is not finished (a failure before close(), abandon(), or
+// destruction without close()) is cancelled: a copy that failed prints
+// nothing.
 #pragma once
+
+#include "platform/rtl/outputtarget.h"
 
 #include <memory>
 #include <string_view>
 
 namespace quorin::cups {
 
-class CupsJob {
+class CupsJob : public OutputTarget {
 public:
     // Connects, checks the queue and starts the job and its document.
     CupsJob(std::string_view server, std::string_view queue, std::string_view title);
-    ~CupsJob();
+    ~CupsJob() override;
     CupsJob(const CupsJob &) = delete;
     CupsJob &operator=(const CupsJob &) = delete;
 
     // Sends bytes of the document; throws EInOutError 59 when they cannot go.
-    void write(std::string_view bytes);
+    void write(std::string_view bytes) override;
     // Ends the document and so the job; throws EInOutError on a refusal.
-    void finish();
+    void close() override;
     // Cancels the job, if any; reports nothing.
-    void cancel() noexcept;
+    void abandon() noexcept override;
+    bool characterDevice() const noexcept override { return false; }
 
     int jobId() const noexcept;
 

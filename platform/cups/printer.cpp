@@ -50,30 +50,35 @@ std::optional<std::string> CupsPrinterBackend::defaultDestination() {
     return std::nullopt;
 }
 
-TPrinter::TPrinter() : m_backend(std::make_unique<CupsPrinterBackend>()) {}
+TPrinter::TPrinter() = default;
 
 TPrinter &TPrinter::instance() {
     static TPrinter printer;
     return printer;
 }
 
-void TPrinter::setBackendForTests(std::unique_ptr<PrinterBackend> backend) {
-    TPrinter &p = instance();
-    p.m_backend = backend ? std::move(backend) : std::make_unique<CupsPrinterBackend>();
-    p.m_listBuilt = false;
-    p.m_destinations.clear();
-    p.m_entries.clear();
-    p.m_listFailure.reset();
-    p.m_defaultKnown = false;
-    p.m_default.reset();
+// The backend in use; what was asked of another one is forgotten.
+PrinterBackend &TPrinter::backend() {
+    const unsigned generation = ScopedOverride<PrinterBackend>::generation();
+    if (generation != m_generation) {
+        m_generation = generation;
+        m_listBuilt = false;
+        m_destinations.clear();
+        m_entries.clear();
+        m_listFailure.reset();
+        m_defaultKnown = false;
+        m_default.reset();
+    }
+    return ScopedOverride<PrinterBackend>::inUse(m_real);
 }
 
 void TPrinter::buildList() {
+    PrinterBackend &source = backend();
     if (m_listBuilt)
         return;
     m_listBuilt = true;
     try {
-        m_destinations = m_backend->destinations();
+        m_destinations = source.destinations();
     } catch (const EOSError &e) {
         m_destinations.clear();
         m_listFailure = e;
@@ -99,7 +104,7 @@ int TPrinter::PrinterIndex() {
     if (m_listFailure)
         throw *m_listFailure;
     if (!m_defaultKnown) {
-        m_default = m_backend->defaultDestination();
+        m_default = backend().defaultDestination();
         m_defaultKnown = true;
     }
     if (m_default) {

@@ -30,10 +30,13 @@
 // entry. (The failing step is thus the default-printer search, as where
 // such a failure shows on the original system.)
 //
-// Tests put a PrinterBackend of their own in front with setBackendForTests.
+// Tests put a PrinterBackend of their own in front with
+// ScopedOverride<PrinterBackend>; the printer object then forgets what it
+// asked the previous backend.
 #pragma once
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scopedoverride.h"
 
 #include <memory>
 #include <optional>
@@ -66,9 +69,6 @@ public:
 class TPrinter {
 public:
     static TPrinter &instance();
-    // Uses `backend` from now on (nullptr: the real one again) and forgets
-    // the list and the default.
-    static void setBackendForTests(std::unique_ptr<PrinterBackend> backend);
 
     const std::vector<std::string> &Printers();
     int PrinterIndex();
@@ -81,9 +81,11 @@ public:
 
 private:
     TPrinter();
+    PrinterBackend &backend();
     void buildList();
 
-    std::unique_ptr<PrinterBackend> m_backend;
+    CupsPrinterBackend m_real;
+    unsigned m_generation = 0; // of the backend the results below came from
     bool m_listBuilt = false;
     std::vector<PrinterBackend::Destination> m_destinations;
     std::vector<std::string> m_entries;

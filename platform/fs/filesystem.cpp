@@ -3,6 +3,7 @@
 #include "os.h"
 #include "platform/rtl/inouterror.h"
 #include "wildcard.h"
+#include "windowsname.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,27 +36,6 @@ std::string lowerAscii(std::string_view s) {
 
 bool isDriveLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// A name Windows would refuse: control bytes and < > : " | * ?.
-bool isValidComponent(std::string_view name) {
-    for (unsigned char c : name) {
-        if (c < 32)
-            return false;
-        switch (c) {
-        case '<':
-        case '>':
-        case ':':
-        case '"':
-        case '|':
-        case '*':
-        case '?':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
 }
 
 std::string joinLinux(const std::string &root, const std::vector<std::string> &components) {
@@ -129,7 +109,9 @@ std::string entryTarget(const std::string &folder, const std::string &name, bool
     return resolve ? canonical(target).value_or(target) : target;
 }
 
-enum class Found { Directory, Other, Missing, Error };
+// File: a regular file (links followed); Other: a FIFO, socket, device or a
+// link to nothing.
+enum class Found { Directory, File, Other, Missing, Error };
 
 struct LookupResult {
     Found kind = Found::Missing;
@@ -138,23 +120,36 @@ struct LookupResult {
 };
 
 Found kindOf(const struct stat &st) {
-    return S_ISDIR(st.st_mode) ? Found::Directory : Found::Other;
+    if (S_ISDIR(st.st_mode))
+        return Found::Directory;
+    return S_ISREG(st.st_mode) ? Found::File : Found::Other;
 }
 
 // Looks one component up in a folder: the exact name, else the first name in
-// byte order equal to it but for letter case.
-LookupResult lookupOnce(const std::string &folder, const std::string &name) {
+// byte order equal to it but for letter case. With `linksToo`, a symbolic
+// link whose target does not exist (yet) counts as found, as Other.
+LookupResult lookupOnce(const std::string &folder, const std::string &name, bool linksToo = false) {
     const std::string base = folder.back() == '/' ? folder : folder + "/";
-    struct stat st {};
-    if (os().stat((base + name).c_str(), &st) == 0)
-        return {kindOf(st), name, 0};
+    const auto probe = [&](const std::string &entry) -> std::optional<LookupResult> {
+        struct stat st {};
+        if (os().stat((base + entry).c_str(), &st) == 0)
+            return LookupResult{kindOf(st), entry, 0};
+        const int err = errno;
+        if (linksToo && err == ENOENT && os().lstat((base + entry).c_str(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            return LookupResult{Found::Other, entry, 0};
+        errno = err;
+        return std::nullopt;
+    };
+    if (auto found = probe(name))
+        return *found;
     const int err = errno;
     if (err != ENOENT)
         return {Found::Error, name, err};
     for (const std::string &entry : entryNames(folder)) {
         if (entry != name && caseBlindEqual(entry, name)) {
-            if (os().stat((base + entry).c_str(), &st) == 0)
-                return {kindOf(st), entry, 0};
+            if (auto found = probe(entry))
+                return *found;
         }
     }
     return {Found::Missing, name, 0};
@@ -337,7 +332,9 @@ FileSystem::Resolved FileSystem::resolve(std::string_view name) const {
         const std::string_view share = part();
         if (server.empty() || share.empty())
             throw EInOutError(3);
-        if (!isValidComponent(server) || !isValidComponent(share))
+        if (const int code = badNetworkName(server, share))
+            throw EInOutError(code);
+        if (!isValidWindowsName(server) || !isValidWindowsName(share))
             throw EInOutError(123);
         auto target = uncTarget(server, share);
         if (!target)
@@ -393,7 +390,7 @@ FileSystem::Resolved FileSystem::resolve(std::string_view name) const {
             ++j;
         if (j > i) {
             const std::string_view c = rest.substr(i, j - i);
-            if (!isValidComponent(c))
+            if (!isValidWindowsName(c))
                 throw EInOutError(123);
             if (c == "..") {
                 if (!components.empty() && components.back() != "..")
@@ -449,7 +446,7 @@ bool FileSystem::fileExists(std::string_view winName) const {
     try {
         const Resolved r = resolve(winName);
         return !r.rootMissing && !r.components.empty() && r.stopAt == r.components.size() - 1 &&
-               r.stopKind == Found::Other;
+               r.stopKind == Found::File;
     } catch (const EInOutError &) {
         return false;
     }
@@ -473,6 +470,7 @@ void FileSystem::setCurrentDirectory(std::string_view winName) {
         switch (r.stopKind) {
         case Found::Missing:
             throw EInOutError(last ? 2 : 3);
+        case Found::File:
         case Found::Other:
             throw EInOutError(3); // a file where a folder should be
         case Found::Error:
@@ -521,9 +519,10 @@ std::string FileSystem::currentDirectory() const {
 }
 
 std::optional<std::string> FileSystem::deviceTarget(std::string_view name) const {
-    if (!name.empty() && name.back() == ':')
-        name.remove_suffix(1);
-    const auto it = d->devices.find(lowerAscii(name));
+    const std::optional<std::string> device = dosDeviceName(name);
+    if (!device)
+        return std::nullopt;
+    const auto it = d->devices.find(*device);
     if (it == d->devices.end())
         return std::nullopt;
     return it->second;
@@ -536,14 +535,15 @@ std::optional<std::string> FileSystem::uncTarget(std::string_view server,
         return it->second ? std::optional<std::string>(it->second->root) : std::nullopt;
 
     std::optional<Private::Share> found;
-    if (!m_mapFolder.empty() && isValidComponent(server) && isValidComponent(share)) {
+    if (!m_mapFolder.empty() && isValidWindowsName(server) && isValidWindowsName(share) &&
+        badNetworkName(server, share) == 0) {
         const LookupResult unc = lookupOnce(m_mapFolder, "unc");
         if (unc.kind == Found::Directory) {
             const std::string uncFolder = m_mapFolder + "/" + unc.name;
             const LookupResult srv = lookupOnce(uncFolder, std::string(server));
             if (srv.kind == Found::Directory) {
                 const std::string serverFolder = uncFolder + "/" + srv.name;
-                const LookupResult shr = lookupOnce(serverFolder, std::string(share));
+                const LookupResult shr = lookupOnce(serverFolder, std::string(share), true);
                 if (shr.kind != Found::Missing && shr.kind != Found::Error)
                     found = Private::Share{srv.name, shr.name,
                                            entryTarget(serverFolder, shr.name, true)};

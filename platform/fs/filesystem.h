@@ -24,7 +24,9 @@
 //
 // Path rules (toLinuxPath, fileExists, directoryExists, setCurrentDirectory)
 //   - "X:" selects drive X; "\\server\share" selects a share through the map
-//     (unknown drive or share: EInOutError 3). Neither: the current drive.
+//     (unknown drive or share: EInOutError 3; a server "." or ".." is a bad
+//     network path, 53, a share "." or "..", a bad network name, 67, so no
+//     name ever climbs out of the map). Neither: the current drive.
 //   - The rest is absolute when it starts with "\" or "/" (both are
 //     separators), else relative to that drive's current directory; an empty
 //     rest is that directory. Repeated separators count as one; a final one
@@ -59,7 +61,9 @@
 //   anything else                            the errno table (inouterror.h)
 //
 // fileExists/directoryExists never throw: any failure, an unknown drive or
-// an invalid name included, is simply "does not exist".
+// an invalid name included, is simply "does not exist". Only a regular file
+// (links followed) is a file: a FIFO, a socket or a device under a name is no
+// file, as no such thing can stand in a Windows folder.
 #pragma once
 
 #include <memory>
@@ -82,7 +86,7 @@ public:
     // path need not exist. Throws EInOutError 3 for an unknown drive or
     // share, 123 for an invalid name.
     std::string toLinuxPath(std::string_view winName) const;
-    // An existing file (anything but a directory, links followed).
+    // An existing regular file (links followed).
     bool fileExists(std::string_view winName) const;
     bool directoryExists(std::string_view winName) const;
     // Enters the directory: the process's current directory follows, the
@@ -92,12 +96,13 @@ public:
     // "\\SERVER\SHARE\x" (names with their letter case as found on disk).
     std::string currentDirectory() const;
 
-    // DOS device names LPT1..LPT9, COM1..COM9, PRN, AUX, NUL, CON (case
-    // ignored, optional trailing colon) -> the Linux path from the map or
-    // the defaults; nullopt when the name is not a device name.
+    // A name that stands for a DOS device (windowsname.h: "LPT1", "lpt1:",
+    // "LPT1.", "\\.\LPT1", "C:\SAIDA\LPT1.txt", ...) -> the Linux path the map
+    // or the defaults give that device; nullopt when it names no device.
     std::optional<std::string> deviceTarget(std::string_view name) const;
-    // The map's unc/SERVER/SHARE (case-blind): the link's target, or the
-    // folder itself; nullopt when the map has no such share.
+    // The map's unc/SERVER/SHARE (case-blind): the link's target (also when
+    // that target does not exist yet: a file to be created), or the folder
+    // itself; nullopt when the map has no such share.
     std::optional<std::string> uncTarget(std::string_view server, std::string_view share) const;
 
     // The folder the map was read from; empty for the built-in defaults.

@@ -1,5 +1,6 @@
 #include "os.h"
 
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -12,6 +13,12 @@ int Os::open(const char *path, int flags, mode_t mode) {
 }
 ssize_t Os::read(int fd, void *buffer, std::size_t size) {
     return ::read(fd, buffer, size);
+}
+ssize_t Os::write(int fd, const void *buffer, std::size_t size) {
+    return ::write(fd, buffer, size);
+}
+int Os::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
 }
 int Os::close(int fd) {
     return ::close(fd);
@@ -53,22 +60,16 @@ int Os::fcntlLock(int fd, int command, struct flock *lock) {
     return ::fcntl(fd, command, lock);
 }
 
-namespace {
-Os &realOs() {
-    static Os real;
-    return real;
+int Os::fcntlInt(int fd, int command, int argument) {
+    return ::fcntl(fd, command, argument);
 }
-Os *g_current = nullptr;
-} // namespace
+int Os::flock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
 
 Os &os() {
-    return g_current ? *g_current : realOs();
-}
-
-Os *setOs(Os *replacement) {
-    Os *previous = g_current;
-    g_current = replacement;
-    return previous;
+    static Os real;
+    return ScopedOverride<Os>::inUse(real);
 }
 
 } // namespace quorin::fs

@@ -12,6 +12,8 @@
 //   EPrinter             "There is no default printer currently selected"
 //   EFOpenError          "Cannot open file %s"
 //   EStringListError     "Unable to insert a line"
+//   EReadError           data that cannot be taken in, e.g. a list file too
+//                        large to load
 //   EOSError             "Win32 Error.  Code: %d.\n%s" for a failed system query
 #pragma once
 
@@ -43,6 +45,7 @@ QUORIN_EXCEPTION_CLASS(EInvalidOperation)
 QUORIN_EXCEPTION_CLASS(EPrinter)
 QUORIN_EXCEPTION_CLASS(EFOpenError)
 QUORIN_EXCEPTION_CLASS(EStringListError)
+QUORIN_EXCEPTION_CLASS(EReadError)
 
 #undef QUORIN_EXCEPTION_CLASS
 

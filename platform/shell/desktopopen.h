@@ -12,13 +12,19 @@
 //   - standard input is /dev/null; output and error are inherited;
 //   - the outcome is not reported: a missing xdg-open, a missing association
 //     or a failing viewer shows nothing here (xdg-open may say so itself).
+//   - xdg-open is the system's: it is looked up only in the absolute folders
+//     of PATH, and it runs with a PATH of those folders alone (an empty or
+//     relative PATH entry would mean the current directory, the spool folder,
+//     where anyone who can write a report could plant a program named like
+//     xdg-open or like one it runs). Not found: nothing is started.
 // The owner window is accepted for the caller's sake; xdg-open has no use for
 // it. Nothing here throws.
 //
-// Tests put a recording opener in front with setInstance().
+// Tests put a recording opener in front with ScopedOverride<DesktopOpen>.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,12 +40,13 @@ public:
 
     // The opener in use: the real one unless a test has put another in front.
     static DesktopOpen &instance();
-    // Puts `replacement` in front (nullptr: the real one again); returns the
-    // one that was in use.
-    static DesktopOpen *setInstance(DesktopOpen *replacement);
 
-    // The program started; "xdg-open", looked up in PATH.
+    // The program started; "xdg-open", looked up in PATH as said above.
     static constexpr const char *program = "xdg-open";
+
+    // The first executable regular file `name` in the absolute folders of the
+    // colon-separated `path`; nullopt when there is none.
+    static std::optional<std::string> findInPath(std::string_view name, std::string_view path);
 };
 
 } // namespace quorin::shell

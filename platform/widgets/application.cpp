@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "platform/rtl/scopedoverride.h"
 #include "platform/widgets/ansitext.h"
 
 #include <QApplication>
@@ -10,15 +11,11 @@
 namespace quorin {
 
 namespace {
-Application::ErrorBoxHandler &errorBoxHandler() {
-    static Application::ErrorBoxHandler handler;
-    return handler;
-}
 // The error box. Ctrl+C copies its caption, text and button as plain text,
 // the way the suite's users copy an error into a support request.
-class ErrorBox : public QMessageBox {
+class CopyableMessageBox : public QMessageBox {
 public:
-    ErrorBox(const QString &caption, const QString &text)
+    CopyableMessageBox(const QString &caption, const QString &text)
         : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
         setWindowModality(Qt::ApplicationModal);
     }
@@ -37,6 +34,11 @@ protected:
 };
 
 } // namespace
+
+void ErrorBox::show(const std::string &caption, const std::string &text) {
+    CopyableMessageBox box(QString::fromStdString(caption), ansiToQString(text));
+    box.exec();
+}
 
 std::string Application::titleFromPath(std::string_view executablePath) {
     std::string_view name = executablePath;
@@ -66,18 +68,8 @@ void Application::showException(const std::exception &e) {
 }
 
 void Application::showErrorBox(std::string_view message) {
-    const std::string caption = title();
-    const std::string text = errorBoxText(message);
-    if (errorBoxHandler()) {
-        errorBoxHandler()(caption, text);
-        return;
-    }
-    ErrorBox box(QString::fromStdString(caption), ansiToQString(text));
-    box.exec();
-}
-
-void Application::setErrorBoxHandler(ErrorBoxHandler handler) {
-    errorBoxHandler() = std::move(handler);
+    static ErrorBox real;
+    ScopedOverride<ErrorBox>::inUse(real).show(title(), errorBoxText(message));
 }
 
 } // namespace quorin

@@ -10,22 +10,27 @@
 // "!" and a space get nothing); the title as caption; an error icon and one
 // OK button; application-modal. The program goes on running afterwards.
 //
-// Tests can take the box's place with setErrorBoxHandler() and record what
-// would have been shown.
+// The box itself is an ErrorBox; tests take its place with
+// ScopedOverride<ErrorBox> and record what would have been shown.
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace quorin {
 
+// Shows one error box and returns when it is dismissed; the real one is a
+// message box with an error icon and one OK button, application-modal, whose
+// Ctrl+C copies its caption, text and button as plain text.
+class ErrorBox {
+public:
+    virtual ~ErrorBox() = default;
+    virtual void show(const std::string &caption, const std::string &text);
+};
+
 class Application {
 public:
-    using ErrorBoxHandler =
-        std::function<void(const std::string &caption, const std::string &text)>;
-
     static std::string titleFromPath(std::string_view executablePath);
     static std::string title();
     static std::string errorBoxText(std::string_view message);
@@ -33,9 +38,6 @@ public:
     // Shows the error box for an exception (its message; std::exception's what()).
     static void showException(const std::exception &e);
     static void showErrorBox(std::string_view message);
-
-    // Replaces the box (nullptr restores it).
-    static void setErrorBoxHandler(ErrorBoxHandler handler);
 };
 
 } // namespace quorin

@@ -1,6 +1,7 @@
 #include "platform/widgets/printdialog.h"
 
-#include "platform/widgets/printersource.h"
+#include "platform/cups/printer.h"
+#include "platform/rtl/scopedoverride.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -8,29 +9,21 @@
 
 namespace quorin {
 
-namespace {
-TPrintDialog::ExecuteHandler &executeHandler() {
-    static TPrintDialog::ExecuteHandler handler;
-    return handler;
-}
-} // namespace
-
-TPrintDialog::TPrintDialog(QWidget *owner) : QObject(owner), m_owner(owner) {}
-
-bool TPrintDialog::Execute() {
-    PrinterSource::current().PrinterIndex();
-    if (executeHandler())
-        return executeHandler()();
+bool PrintDialogRunner::run(QWidget *owner) {
     QPrinter printer;
-    QPrintDialog dialog(&printer, m_owner);
+    QPrintDialog dialog(&printer, owner);
     dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TPrintDialog::setExecuteHandlerForTests(ExecuteHandler handler) {
-    executeHandler() = std::move(handler);
+TPrintDialog::TPrintDialog(QWidget *owner) : QObject(owner), m_owner(owner) {}
+
+bool TPrintDialog::Execute() {
+    TPrinter::instance().PrinterIndex();
+    static PrintDialogRunner real;
+    return ScopedOverride<PrintDialogRunner>::inUse(real).run(m_owner);
 }
 
 } // namespace quorin

@@ -2,7 +2,7 @@
 //
 // Execute():
 //   1. asks the printer object for its default printer
-//      (PrinterSource::current().PrinterIndex()); with none it fails with
+//      (TPrinter::instance().PrinterIndex()); with none it fails with
 //      EPrinter "There is no default printer currently selected" (or the
 //      system error) and shows nothing;
 //   2. shows Qt's print dialog modally over the owner, on the system's
@@ -11,18 +11,24 @@
 //   3. returns true when the user confirmed it. The printer chosen there is
 //      not kept: nothing the suite's dialogs write depends on it.
 //
-// Tests replace step 2 with setExecuteHandlerForTests(): the handler runs in
-// place of the modal dialog (after step 1) and gives the result, so a test
-// can count the calls and see when they came without a printer dialog.
+// Step 2 is a PrintDialogRunner; tests put their own in front with
+// ScopedOverride<PrintDialogRunner> to count the showings and give the
+// answer without a printer dialog.
 #pragma once
 
 #include <QObject>
 
-#include <functional>
-
 class QWidget;
 
 namespace quorin {
+
+// The modal part of Execute(): the real one shows Qt's print dialog over
+// `owner` and returns true when the user confirmed it.
+class PrintDialogRunner {
+public:
+    virtual ~PrintDialogRunner() = default;
+    virtual bool run(QWidget *owner);
+};
 
 class TPrintDialog : public QObject {
     Q_OBJECT
@@ -31,10 +37,6 @@ public:
     explicit TPrintDialog(QWidget *owner);
 
     bool Execute();
-
-    using ExecuteHandler = std::function<bool()>;
-    // nullptr: the real dialog again.
-    static void setExecuteHandlerForTests(ExecuteHandler handler);
 
 private:
     QWidget *m_owner;

@@ -1,4 +1,5 @@
 #include "app/core/copiaspool.h"
+#include "app/core/textchannel.h"
 #include "tests/app/copytestutil.h"
 
 #include "tests/support/writelock.h"
@@ -9,13 +10,15 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace quorin;
@@ -142,9 +145,9 @@ TEST(CopiaSpool, ByteCasesIntoAFifo) {
     for (const auto &c : byteCases()) {
         SpoolFolder s(c.in);
         ASSERT_EQ(::mkfifo(s.out("pipe").c_str(), 0600), 0);
-        auto reader = std::async(std::launch::async, [&] { return readAll(s.out("pipe")); });
+        test::FifoReader reader(s.out("pipe"));
         CopiaSpool("C:\\SPOOL\\PIPE", "tmpa.imp"); // names case-blind
-        EXPECT_EQ(reader.get(), c.out) << c.what;
+        EXPECT_EQ(reader.text(), c.out) << c.what;
         s.check();
     }
 }
@@ -163,40 +166,93 @@ TEST(CopiaSpool, ByteCasesIntoAPseudoTerminal) {
     }
 }
 
+// Hands the spool file's bytes over one line per read, each only when the
+// test allows it, as a slow disk or network would.
+class LineByLineSpool : public fs::Os {
+public:
+    explicit LineByLineSpool(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    int open(const char *path, int flags, mode_t mode) override {
+        const int fd = fs::Os::open(path, flags, mode);
+        if (std::string_view(path).ends_with("TmpA.IMP"))
+            m_spoolFd = fd;
+        return fd;
+    }
+    ssize_t read(int fd, void *buffer, std::size_t size) override {
+        if (fd != m_spoolFd)
+            return fs::Os::read(fd, buffer, size);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_allowed > m_given; });
+        if (m_given == m_lines.size())
+            return 0;
+        const std::string &line = m_lines[m_given++];
+        std::memcpy(buffer, line.data(), std::min(size, line.size()));
+        return ssize_t(std::min(size, line.size()));
+    }
+    // Lets one more read through (the end of the file after the last line).
+    void allowOne() {
+        std::lock_guard lock(m_mutex);
+        ++m_allowed;
+        m_changed.notify_all();
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    int m_spoolFd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_allowed = 0, m_given = 0;
+};
+
 TEST(CopiaSpool, CharacterDeviceGetsEachLineBeforeTheNextIsRead) {
-    SpoolFolder s;
-    // The spool file is a FIFO that the test feeds one line at a time.
-    ::unlink(s.spool().c_str());
-    ASSERT_EQ(::mkfifo(s.spool().c_str(), 0600), 0);
+    // A line of one LF is dropped, so nothing arrives for it.
+    const std::vector<std::string> lines = {"first\r\n", "second\r\n", "\n\r\n", "third\r\n"};
+    const char *expected[] = {"first\r\n", "second\r\n", "", "third\r\n"};
+    SpoolFolder s("first\r\nsecond\r\n\n\r\nthird\r\n");
     Pty pty;
     s.drive.link("map/com2", pty.slave);
     s.drive.use();
+    LineByLineSpool spool(lines);
+    ScopedOverride<fs::Os> use(spool);
     std::thread copy([&] { CopiaSpool("COM2", "TmpA.IMP"); });
-    const int feed = ::open(s.spool().c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(feed, 0);
-    // A line of one LF is dropped, so nothing arrives for it.
-    const char *lines[] = {"first\r\n", "second\r\n", "\n\r\n", "third\r\n"};
-    const char *expected[] = {"first\r\n", "second\r\n", "", "third\r\n"};
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(::write(feed, lines[i], strlen(lines[i])), ssize_t(strlen(lines[i])));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The copy may read one more line; while it waits for the next, the
+        // line it holds must already be on the device. (The dropped line
+        // shows only as nothing arriving before the next.)
+        spool.allowOne();
         const std::string want = expected[i];
-        EXPECT_EQ(pty.readBytes(want.size(), want.empty() ? 200 : 5000), want)
-            << "after line " << i;
+        if (!want.empty()) {
+            EXPECT_EQ(pty.readBytes(want.size(), 5000), want) << "line " << i;
+        }
     }
-    ::close(feed);
+    spool.allowOne(); // the end of the file
     copy.join();
     EXPECT_EQ(pty.readAvailable(200), "");
+    s.check();
 }
 
-TEST(CopiaSpool, BlocksOnFilesAndPipesLinesOnCharacterDevices) {
+TEST(CopiaSpool, LargeBlocksOnFilesAndPipesLinesOnCharacterDevices) {
     const std::string text = "short\r\n" + std::string(200, 'L') + "\r\nend";
     {
+        // 7 + 202 + 5 = 214 bytes: one write when the channel closes.
         SpoolFolder s(text);
         RecordingOs os;
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         CopiaSpool("out.prn", "TmpA.IMP");
-        // 7 + 202 + 5 = 214 bytes: one full block, then the rest at close.
-        EXPECT_EQ(os.writeSizes, (std::vector<std::size_t>{128, 86}));
+        EXPECT_EQ(os.writeSizes, (std::vector<std::size_t>{214}));
+    }
+    {
+        // A long report: full blocks, then the rest.
+        std::string big;
+        while (big.size() < 150000)
+            big += std::string(98, 'b') + "\r\n";
+        SpoolFolder s(big);
+        RecordingOs os;
+        ScopedOverride<fs::Os> use(os);
+        CopiaSpool("out.prn", "TmpA.IMP");
+        ASSERT_EQ(os.writeSizes.size(), 3u);
+        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
+        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
+        EXPECT_EQ(readAll(s.out()), big);
     }
     {
         SpoolFolder s(text);
@@ -204,11 +260,11 @@ TEST(CopiaSpool, BlocksOnFilesAndPipesLinesOnCharacterDevices) {
         s.drive.link("map/lpt1", pty.slave);
         s.drive.use();
         RecordingOs os;
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         std::thread drain([&] { pty.readBytes(214, 3000); });
         CopiaSpool("LPT1", "TmpA.IMP");
         drain.join();
-        // Line by line; within a line a full buffer is passed on at once.
+        // Line by line; within a line a full 128-byte buffer is passed on.
         EXPECT_EQ(os.writeSizes, (std::vector<std::size_t>{7, 128, 74, 5}));
     }
 }
@@ -240,14 +296,16 @@ TEST(CopiaSpool, DeviceThatCannotBeOpenedStopsBeforeReading) {
         {"unknown drive", "Q:\\out.prn", 0, {3, "Invalid filename"}},
         {"invalid name", "out?.prn", 0, {123, "I/O error 123"}},
         {"too many open files", "out.prn", EMFILE, {4, "Too many open files"}},
+        {"FIFO that nobody reads", "pipe", 0, {21, "I/O error 21"}},
     };
     for (const auto &c : cases) {
         SpoolFolder s("A\r\n");
         s.drive.link("map/lpt2", "/dev/quorin-absent-port");
         s.drive.use();
+        ASSERT_EQ(::mkfifo(s.out("pipe").c_str(), 0600), 0);
         RecordingOs os;
         os.failOpen = c.openErr;
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         EXPECT_EQ(raisedBy([&] { CopiaSpool(c.device, "TmpA.IMP"); }), c.raised) << c.what;
         EXPECT_EQ(os.reads, 0) << c.what;
         EXPECT_EQ(::access("/dev/quorin-absent-port", F_OK), -1) << "a port was created";
@@ -263,7 +321,7 @@ TEST(CopiaSpool, OutputOfUnknownKindIsClosedAgainWith105) {
             os.fakeMode = S_IFBLK; // a disk: refused
         else
             os.failFstat = EIO;
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
                   (Raised{105, "I/O error 105"}));
         EXPECT_EQ(os.closes, 1);
@@ -296,7 +354,7 @@ TEST(CopiaSpool, SpoolFileGoneOrLockedAfterTheDeviceWasOpened) {
 }
 
 TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
-    const std::string text = std::string(300, 'x') + "\r\nlast\r\n";
+    const std::string text = std::string(200000, 'x') + "\r\nlast\r\n";
     {
         SpoolFolder s(text);
         s.drive.link("map/lpt1", "/dev/full");
@@ -304,6 +362,7 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
         EXPECT_EQ(raisedBy([&] { CopiaSpool("lpt1", "TmpA.IMP"); }), (Raised{101, "Disk full"}));
         s.check();
     }
+    const std::size_t block = TextWriter::BlockSize;
     struct Case {
         const char *what;
         int writeErr, writeAfter, closeErr;
@@ -311,9 +370,14 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
         std::string written;
     };
     const Case cases[] = {
-        {"disk full at the second block", ENOSPC, 1, 0, {101, "Disk full"}, std::string(128, 'x')},
+        {"disk full at the second block",
+         ENOSPC,
+         1,
+         0,
+         {101, "Disk full"},
+         std::string(block, 'x')},
         {"I/O error at once", EIO, 0, 0, {31, "I/O error 31"}, ""},
-        {"quota", EDQUOT, 2, 0, {101, "Disk full"}, std::string(256, 'x')},
+        {"quota", EDQUOT, 2, 0, {101, "Disk full"}, std::string(2 * block, 'x')},
         {"close fails", 0, 0, EIO, {31, "I/O error 31"}, text},
     };
     for (const auto &c : cases) {
@@ -322,7 +386,7 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
         os.failWrite = c.writeErr;
         os.failWriteAfter = c.writeAfter;
         os.failClose = c.closeErr;
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }), c.raised) << c.what;
         EXPECT_EQ(readAll(s.out()), c.written) << c.what;
         s.check();
@@ -336,11 +400,11 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
                     errno = EIO;
                     return -1;
                 }
-                return ChannelOs::read(fd, b, n);
+                return fs::Os::read(fd, b, n);
             }
         } os;
         SpoolFolder s("A\r\n" + std::string(200, 'z'));
-        ScopedChannelOs use(os);
+        ScopedOverride<fs::Os> use(os);
         EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
                   (Raised{31, "I/O error 31"}));
         EXPECT_EQ(readAll(s.out()), "A\r\n");
@@ -353,8 +417,13 @@ TEST(CopiaSpool, ReaderGoingAwayIsAnIOErrorNotASignal) {
     ASSERT_EQ(::mkfifo(s.out("pipe").c_str(), 0600), 0);
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    // The reader is there before the copy opens the FIFO, takes a little and
+    // goes away.
+    const int fd = ::open(s.out("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
     std::thread reader([&] {
-        const int fd = ::open(s.out("pipe").c_str(), O_RDONLY | O_CLOEXEC);
+        pollfd pf{fd, POLLIN, 0};
+        ::poll(&pf, 1, 10000);
         char buffer[64];
         (void)!::read(fd, buffer, sizeof buffer);
         ::close(fd);
@@ -374,4 +443,111 @@ TEST(CopiaSpool, ReaderGoingAwayIsAnIOErrorNotASignal) {
     EXPECT_EQ(sigismember(&after, SIGPIPE), sigismember(&before, SIGPIPE));
     sigaction(SIGPIPE, &old, nullptr);
     s.check();
+}
+
+TEST(CopiaSpool, ADestinationThatIsTheSpoolFileItselfIsRefusedUntouched) {
+    // Whatever name leads to it, the spool file is never emptied: the copy
+    // fails as a sharing violation before anything is written.
+    const struct {
+        const char *what;
+        std::string device;
+    } cases[] = {
+        {"its own name", "TmpA.IMP"},
+        {"another letter case", "tmpa.imp"},
+        {"a full name", "C:\\SPOOL\\TMPA.IMP"},
+        {"a symbolic link", "link.prn"},
+        {"a hard link", "hard.prn"},
+        {"a port mapped to it", "LPT3"},
+        {"a shared printer mapped to it", "\\\\SRV\\Q"},
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\nB\r\n");
+        s.drive.link("c/spool/link.prn", s.spool());
+        ASSERT_EQ(::link(s.spool().c_str(), s.out("hard.prn").c_str()), 0);
+        s.drive.link("map/lpt3", s.spool());
+        s.drive.mkdir("map/unc");
+        s.drive.mkdir("map/unc/SRV");
+        s.drive.link("map/unc/SRV/Q", s.spool());
+        s.drive.use();
+        EXPECT_EQ(raisedBy([&] { CopiaSpool(c.device, "TmpA.IMP"); }), (Raised{32, "I/O error 32"}))
+            << c.what;
+        s.check();
+    }
+}
+
+TEST(CopiaSpool, ADestinationThatOthersReadIsNotEmptied) {
+    // Readers that share a file for reading only (a lock of either kind)
+    // keep it from being emptied, as the spool channel keeps writers out.
+    for (int kind = 0; kind < 2; ++kind) {
+        SpoolFolder s("A\r\n");
+        s.drive.file("c/spool/out.prn", "another program reads this\r\n");
+        const int fd = ::open(s.out().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (kind == 0) {
+            struct flock lock {};
+            lock.l_type = F_RDLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        } else {
+            ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        }
+        EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
+                  (Raised{32, "I/O error 32"}))
+            << kind;
+        EXPECT_EQ(readAll(s.out()), "another program reads this\r\n");
+        ::close(fd);
+        CopiaSpool("out.prn", "TmpA.IMP"); // once it has gone, the copy goes through
+        EXPECT_EQ(readAll(s.out()), "A\r\n");
+        s.check();
+    }
+}
+
+TEST(CopiaSpool, ASpoolFileWrittenUnderAFlockIsNotRead) {
+    SpoolFolder s("A\r\n");
+    s.drive.file("c/spool/out.prn", "earlier report");
+    const int fd = ::open(s.spool().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }), (Raised{32, "I/O error 32"}));
+    ::close(fd);
+    s.check();
+}
+
+// Cuts the spool file short after its first read, as a program that takes no
+// lock would.
+class TruncatingOs : public fs::Os {
+public:
+    TruncatingOs(std::string path, off_t length) : m_path(std::move(path)), m_length(length) {}
+    ssize_t read(int fd, void *buffer, std::size_t size) override {
+        const ssize_t n = fs::Os::read(fd, buffer, size);
+        if (!m_done && n > 0) {
+            m_done = true;
+            EXPECT_EQ(::truncate(m_path.c_str(), m_length), 0);
+        }
+        return n;
+    }
+
+private:
+    std::string m_path;
+    off_t m_length;
+    bool m_done = false;
+};
+
+TEST(CopiaSpool, AReportCutShortWhileItIsCopiedIsAReadError) {
+    std::string report;
+    for (int i = 0; report.size() < 300000; ++i)
+        report += "line " + std::to_string(i) + std::string(60, '.') + "\r\n";
+    SpoolFolder s(report);
+    const std::size_t kept = 150000;
+    TruncatingOs cutter(s.spool(), off_t(kept));
+    {
+        ScopedOverride<fs::Os> use(cutter);
+        EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }),
+                  (Raised{100, "Read beyond end of file"}));
+    }
+    // What was read before the cut was written, as for any failure part-way.
+    const std::string written = readAll(s.out());
+    EXPECT_GT(written.size(), TextReader::ReadBlockSize / 2);
+    EXPECT_LE(written.size(), kept);
+    EXPECT_EQ(written, report.substr(0, written.size()));
 }

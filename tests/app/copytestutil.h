@@ -2,7 +2,7 @@
 // spool file's fingerprint, a recording system-call seam.
 #pragma once
 
-#include "app/core/textchannel.h"
+#include "platform/fs/os.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/support/tempdrive.h"
 
@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorin::test {
@@ -31,6 +34,46 @@ inline std::string readAll(const std::string &path) {
     ::close(fd);
     return text;
 }
+
+// Reads a FIFO to its end in a thread of its own. The read end is opened
+// before the FIFO's writer comes (a writer finds a reader and does not fail
+// with "not ready"), and reading starts once a writer is there.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string &path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        EXPECT_GE(m_fd, 0) << path;
+        m_thread = std::thread([this] {
+            for (;;) {
+                pollfd pf{m_fd, POLLIN, 0};
+                if (::poll(&pf, 1, 10000) <= 0)
+                    return; // nobody came: the test fails on the text
+                char buffer[65536];
+                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                    return;
+                if (n > 0)
+                    m_text.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~FifoReader() {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+    // Everything the writer wrote, once it has closed its end.
+    std::string text() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_text;
+    }
+
+private:
+    int m_fd;
+    std::thread m_thread;
+    std::string m_text;
+};
 
 // The error a call raises: {code, message}; {0, ""} when it raises nothing.
 struct Raised {
@@ -83,7 +126,7 @@ private:
 };
 
 // Real calls, with failures and a record of what was written where.
-class RecordingOs : public ChannelOs {
+class RecordingOs : public fs::Os {
 public:
     int failOpen = 0, failWrite = 0, failClose = 0, failFstat = 0;
     mode_t fakeMode = 0;    // nonzero: fstat reports this type
@@ -96,11 +139,11 @@ public:
             errno = failOpen;
             return -1;
         }
-        return ChannelOs::open(path, flags, mode);
+        return fs::Os::open(path, flags, mode);
     }
     ssize_t read(int fd, void *buffer, std::size_t size) override {
         ++reads;
-        return ChannelOs::read(fd, buffer, size);
+        return fs::Os::read(fd, buffer, size);
     }
     ssize_t write(int fd, const void *buffer, std::size_t size) override {
         if (failWrite && writes >= failWriteAfter) {
@@ -109,11 +152,11 @@ public:
         }
         ++writes;
         writeSizes.push_back(size);
-        return ChannelOs::write(fd, buffer, size);
+        return fs::Os::write(fd, buffer, size);
     }
     int close(int fd) override {
         ++closes;
-        const int rc = ChannelOs::close(fd);
+        const int rc = fs::Os::close(fd);
         if (failClose) {
             errno = failClose;
             return -1;
@@ -125,7 +168,7 @@ public:
             errno = failFstat;
             return -1;
         }
-        const int rc = ChannelOs::fstat(fd, st);
+        const int rc = fs::Os::fstat(fd, st);
         if (fakeMode)
             st->st_mode = (st->st_mode & ~S_IFMT) | fakeMode;
         return rc;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quorin;
 using test::TempDrive;
 
@@ -19,7 +21,7 @@ int codeOf(const std::function<void()> &f) {
 
 TEST(PointerLine, FirstLineEndsAtCrOrCtrlZOnly) {
     using namespace std::string_literals;
-    const std::string longLine(100000, 'x');
+    const std::string longLine(PointerLineMax, 'x'); // as long as a path can be
     const struct {
         std::string content, line;
     } cases[] = {
@@ -42,6 +44,30 @@ TEST(PointerLine, FirstLineEndsAtCrOrCtrlZOnly) {
     }
 }
 
+TEST(PointerLine, ALineLongerThanAnyPathIsNoDirectoryName) {
+    TempDrive d;
+    d.file("c/QuoRin.txt", std::string(PointerLineMax + 1, 'x') + "\r\n");
+    EXPECT_EQ(codeOf([&] { pointerLine(d.c("QuoRin.txt")); }), 3);
+    // A file without any line end is not read on for ever either.
+    d.file("c/QuoRin.txt", std::string(8 << 20, 'x'));
+    EXPECT_EQ(codeOf([&] { pointerLine(d.c("QuoRin.txt")); }), 3);
+}
+
+TEST(SpoolDirectoryText, APointerFileThatIsNoRegularFileCountsAsAbsent) {
+    // A FIFO nobody writes, or a link to a device that never ends: no hang,
+    // no endless read; the defaults apply.
+    for (const char *kind : {"fifo", "zero", "null"}) {
+        TempDrive d;
+        d.mkdir("c/RODEDOROD");
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(d.c("QuoRin.txt").c_str(), 0644), 0);
+        else
+            d.link("c/QuoRin.txt", std::string("/dev/") + kind);
+        d.startIn("c");
+        EXPECT_EQ(spoolDirectoryText(), "C:\\RODEDOROD\\") << kind;
+    }
+}
+
 TEST(PointerLine, OpenAndReadFailuresRaise) {
     TempDrive d;
     d.file("c/QuoRin.txt", "C:\\X\r\n");
@@ -60,7 +86,7 @@ TEST(PointerLine, OpenAndReadFailuresRaise) {
         test::FailingOs fake;
         fake.failOpen = c.openErr;
         fake.failRead = c.readErr;
-        fs::ScopedOs use(fake);
+        ScopedOverride<fs::Os> use(fake);
         EXPECT_EQ(codeOf([&] { pointerLine(path); }), c.code);
     }
 }
@@ -155,7 +181,7 @@ TEST_F(Enter, TrailingSpaceIsHandedToTheSystem) {
 TEST_F(Enter, AccessRefusedIsCode5) {
     test::FailingOs fake;
     fake.failChdir = EACCES;
-    fs::ScopedOs use(fake);
+    ScopedOverride<fs::Os> use(fake);
     EXPECT_EQ(codeOf([] { enterDirectory("C:\\SPOOL"); }), 5);
     EXPECT_EQ(TempDrive::cwd(), d.c("start"));
 }

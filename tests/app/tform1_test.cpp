@@ -3,6 +3,7 @@
 #include "app/filelistbox.h"
 #include "app/tform1.h"
 #include "dialogs/ufotipoimpr.h"
+#include "platform/rtl/scopedoverride.h"
 #include "platform/shell/desktopopen.h"
 #include "platform/widgets/application.h"
 #include "shared/confgeral.h"
@@ -42,11 +43,6 @@ protected:
         ConfImpressao.CodCompressao.clear();
         ConfImpressao.ModoImpressao = ConfImpressao.DestinoImpressao = ConfImpressao.Orientacao = 0;
         ConfImpressao.LinhasPagina = 0;
-        Application::setErrorBoxHandler(
-            [this](const std::string &caption, const std::string &text) {
-                boxes.push_back(caption + "|" + text);
-            });
-        previousOpen = shell::DesktopOpen::setInstance(&viewer);
         dialog = std::make_unique<TfoTipoImpr>();
         foTipoImpr = dialog.get();
         form = std::make_unique<TForm1>();
@@ -57,8 +53,6 @@ protected:
         form.reset();
         foTipoImpr = nullptr;
         dialog.reset();
-        shell::DesktopOpen::setInstance(previousOpen);
-        Application::setErrorBoxHandler(nullptr);
     }
 
     // Runs the job; while the dialog is up, `pick` acts on it, then OK.
@@ -71,15 +65,22 @@ protected:
                 pick();
             QTest::mouseClick(foTipoImpr->Button1, Qt::LeftButton);
         });
-        form->Show();
+        form->showMainForm();
     }
 
     test::TempDrive drive;
     std::unique_ptr<TfoTipoImpr> dialog;
     std::unique_ptr<TForm1> form;
     RecordingOpen viewer;
-    shell::DesktopOpen *previousOpen = nullptr;
-    std::vector<std::string> boxes;
+    ScopedOverride<shell::DesktopOpen> useViewer{viewer};
+    struct BoxRecorder : ErrorBox {
+        void show(const std::string &caption, const std::string &text) override {
+            texts.push_back(caption + "|" + text);
+        }
+        std::vector<std::string> texts;
+    } boxRecorder;
+    ScopedOverride<ErrorBox> useBox{boxRecorder};
+    std::vector<std::string> &boxes = boxRecorder.texts;
     bool dialogShown = false;
 };
 

@@ -1,6 +1,7 @@
 // Viewing: the real xdg-open, with a recording viewer registered for plain
 // text in temporary XDG folders.
 #include "app/core/visualizaspool.h"
+#include "platform/rtl/scopedoverride.h"
 #include "platform/shell/desktopopen.h"
 
 #include <QTemporaryDir>
@@ -171,9 +172,10 @@ TEST(VisualizaSpool, GoesThroughTheDesktopOpener) {
             calls.emplace_back(owner, std::string(file));
         }
     } recorder;
-    shell::DesktopOpen *previous = shell::DesktopOpen::setInstance(&recorder);
-    VisualizaSpool(0x2a00007, "TmpZ.IMP");
-    shell::DesktopOpen::setInstance(previous);
+    {
+        ScopedOverride<shell::DesktopOpen> use(recorder);
+        VisualizaSpool(0x2a00007, "TmpZ.IMP");
+    }
     EXPECT_EQ(recorder.calls,
               (std::vector<std::pair<std::uint64_t, std::string>>{{0x2a00007, "TmpZ.IMP"}}));
 }

@@ -1,8 +1,9 @@
 // The destination list on plain lists: the printer list file's lines, the
 // pairs derived from the system's printers, and "VISUALIZAR" at the end.
 #include "dialogs/listadestinos.h"
+#include "tests/dialogs/fakeprinters.h"
 #include "tests/dialogs/vectorlist.h"
-#include "tests/platform/fakeprinters.h"
+#include "tests/support/fakeprinterbackend.h"
 #include "tests/support/tempdrive.h"
 #include "tests/support/writelock.h"
 
@@ -139,15 +140,10 @@ TEST_F(ListaFixture, WithoutTheFileThePairsComeFromTheSystemsPrinters) {
 }
 
 TEST_F(ListaFixture, WithTheRealPrinterObjectAQueueGivesItsSharedPrinterPath) {
-    struct Backend : PrinterBackend {
-        std::vector<Destination> destinations() override {
-            return {{"Laser", "localhost"}, {"QUEUE", "localhost"}};
-        }
-        std::optional<std::string> defaultDestination() override { return "QUEUE"; }
-    };
-    TPrinter::setBackendForTests(std::make_unique<Backend>());
-    build();
-    TPrinter::setBackendForTests(nullptr);
+    {
+        test::FakePrinterBackend backend({{"Laser", "localhost"}, {"QUEUE", "localhost"}}, "QUEUE");
+        build();
+    }
     EXPECT_EQ(display.items, (Lines{"Laser on \\\\localhost\\Laser",
                                     "QUEUE on \\\\localhost\\QUEUE", "VISUALIZAR"}));
     EXPECT_EQ(devices.items, (Lines{"\\\\localhost\\Laser", "\\\\localhost\\QUEUE"}));

@@ -8,8 +8,8 @@
 #include "platform/rtl/exceptions.h"
 #include "shared/confgeral.h"
 #include "shared/confimpressao.h"
+#include "tests/dialogs/fakeprinters.h"
 #include "tests/platform/errorbox.h"
-#include "tests/platform/fakeprinters.h"
 #include "tests/support/tempdrive.h"
 #include "tests/support/writelock.h"
 
@@ -56,20 +56,25 @@ struct TipoImprFixture : testing::Test {
         ConfImpressao.DestinoImpressao = 0;
         ConfImpressao.Orientacao = 0;
         ConfImpressao.LinhasPagina = 0;
-        TPrintDialog::setExecuteHandlerForTests([this] {
-            // Whether the dialog's own window was on the screen yet.
-            const QWindow *window = dialog->windowHandle();
-            printDialogShown.push_back(window && window->isVisible());
-            return true;
-        });
         dialog = std::make_unique<TfoTipoImpr>();
         foTipoImpr = dialog.get();
     }
     void TearDown() override {
         foTipoImpr = nullptr;
         dialog.reset();
-        TPrintDialog::setExecuteHandlerForTests(nullptr);
     }
+
+    // Stands in for the system print dialog: notes whether the dialog's own
+    // window was on the screen yet.
+    struct PrintDialogRecorder : PrintDialogRunner {
+        explicit PrintDialogRecorder(TipoImprFixture &f) : fixture(f) {}
+        bool run(QWidget *) override {
+            const QWindow *window = fixture.dialog->windowHandle();
+            fixture.printDialogShown.push_back(window && window->isVisible());
+            return true;
+        }
+        TipoImprFixture &fixture;
+    };
 
     // Shows the dialog as MostraTipoImpr does; `actions` run inside its loop
     // once the window is active. A watchdog ends a run the actions left open.
@@ -98,6 +103,8 @@ struct TipoImprFixture : testing::Test {
     test::FakePrinters printers{{"A on LPT1:", "B on LPT2:"}, 0};
     test::ErrorBoxRecorder box;
     std::vector<bool> printDialogShown;
+    PrintDialogRecorder printDialog{*this};
+    ScopedOverride<PrintDialogRunner> usePrintDialog{printDialog};
     std::unique_ptr<TfoTipoImpr> dialog;
 };
 

@@ -123,7 +123,7 @@ TEST(DirectoryListing, FailuresAreInOutErrors) {
         test::FailingOs fake;
         fake.failOpendir = c.opendirErr;
         fake.failReaddir = c.readdirErr;
-        ScopedOs use(fake);
+        ScopedOverride<fs::Os> use(fake);
         for (int pass = 0; pass < 2; ++pass) {
             fake.readdirCalls = 0;
             try {

@@ -2,6 +2,7 @@
 // the texts that would have been shown.
 #pragma once
 
+#include "platform/rtl/scopedoverride.h"
 #include "platform/widgets/application.h"
 
 #include <string>
@@ -9,17 +10,18 @@
 
 namespace quorin::test {
 
-class ErrorBoxRecorder {
+class ErrorBoxRecorder : public ErrorBox {
 public:
-    ErrorBoxRecorder() {
-        Application::setErrorBoxHandler(
-            [this](const std::string &, const std::string &text) { texts.push_back(text); });
+    void show(const std::string &caption, const std::string &text) override {
+        captions.push_back(caption);
+        texts.push_back(text);
     }
-    ~ErrorBoxRecorder() { Application::setErrorBoxHandler(nullptr); }
-    ErrorBoxRecorder(const ErrorBoxRecorder &) = delete;
-    ErrorBoxRecorder &operator=(const ErrorBoxRecorder &) = delete;
 
+    std::vector<std::string> captions;
     std::vector<std::string> texts;
+
+private:
+    ScopedOverride<ErrorBox> m_use{*this};
 };
 
 } // namespace quorin::test

@@ -2,7 +2,7 @@
 //
 //   FailingOs fake;
 //   fake.failChdir = EACCES;           // every chdir fails with EACCES
-//   quorin::fs::ScopedOs use(fake);
+//   quorin::ScopedOverride<quorin::fs::Os> use(fake);
 #pragma once
 
 #include "platform/fs/os.h"

@@ -137,7 +137,7 @@ TEST_F(Drives, SystemFailuresWhileEnteringAreInjected) {
         fake.failChdir = c.chdirErr;
         fake.failStat = c.statErr;
         fake.failStatSuffix = "/RODEDOROD";
-        fs::ScopedOs use(fake);
+        ScopedOverride<fs::Os> use(fake);
         EXPECT_EQ(codeOf([] { FileSystem::instance().setCurrentDirectory("C:\\RODEDOROD"); }),
                   c.code);
         EXPECT_EQ(test::TempDrive::cwd(), d.c());

@@ -1,7 +1,7 @@
 // The print dialog component asks the printer object for its default printer
 // before anything is shown, and fails without one.
 #include "platform/widgets/printdialog.h"
-#include "tests/platform/fakeprinters.h"
+#include "tests/support/fakeprinterbackend.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -14,22 +14,24 @@ using namespace quorin;
 
 namespace {
 
-struct PrintDialogFixture : testing::Test {
-    void SetUp() override {
-        TPrintDialog::setExecuteHandlerForTests([this] {
-            ++shown;
-            return answer;
-        });
+// Stands in for the modal system dialog: counts the showings, gives the answer.
+struct RecordingRunner : PrintDialogRunner {
+    bool run(QWidget *owner) override {
+        owners.push_back(owner);
+        return answer;
     }
-    void TearDown() override { TPrintDialog::setExecuteHandlerForTests(nullptr); }
-
-    QWidget owner;
-    int shown = 0;
+    std::vector<QWidget *> owners;
     bool answer = true;
 };
 
+struct PrintDialogFixture : testing::Test {
+    QWidget owner;
+    RecordingRunner runner;
+    ScopedOverride<PrintDialogRunner> use{runner};
+};
+
 TEST_F(PrintDialogFixture, WithoutADefaultPrinterItFailsAndShowsNothing) {
-    test::FakePrinters printers({"A on LPT1:"}, std::nullopt);
+    test::FakePrinterBackend printers({{"A", "localhost"}}, std::nullopt);
     TPrintDialog dialog(&owner);
     try {
         dialog.Execute();
@@ -37,17 +39,16 @@ TEST_F(PrintDialogFixture, WithoutADefaultPrinterItFailsAndShowsNothing) {
     } catch (const EPrinter &e) {
         EXPECT_STREQ(e.what(), "There is no default printer currently selected");
     }
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(runner.owners.empty());
 }
 
 TEST_F(PrintDialogFixture, WithADefaultPrinterTheDialogIsShownAndItsAnswerReturned) {
-    test::FakePrinters printers({"A on LPT1:", "B on LPT2:"}, 1);
+    test::FakePrinterBackend printers({{"A", "localhost"}, {"B", "localhost"}}, "B");
     TPrintDialog dialog(&owner);
     EXPECT_TRUE(dialog.Execute());
-    answer = false;
+    runner.answer = false;
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(printers.indexQueries, 2);
+    EXPECT_EQ(runner.owners, (std::vector<QWidget *>{&owner, &owner}));
 }
 
 } // namespace
@@ -55,7 +56,7 @@ TEST_F(PrintDialogFixture, WithADefaultPrinterTheDialogIsShownAndItsAnswerReturn
 namespace {
 
 TEST(PrintDialogReal, TheSystemDialogIsShownModallyOverItsOwnerAndItsAnswerReturned) {
-    test::FakePrinters printers({"A on LPT1:"}, 0);
+    test::FakePrinterBackend printers({{"A", "localhost"}}, "A");
     QWidget owner;
     owner.show();
     TPrintDialog dialog(&owner);

@@ -2,6 +2,7 @@
 // backend.
 #include "platform/cups/printer.h"
 #include "tests/support/cupsfixture.h"
+#include "tests/support/fakeprinterbackend.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -13,11 +14,24 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// Every test starts from a printer object that has asked nothing yet.
+// The printer object as a new run finds it: it has asked nothing yet of
+// the real backend.
+struct NewRun {
+    CupsPrinterBackend real;
+    ScopedOverride<PrinterBackend> use{real};
+};
+
+// Every test starts from a printer object that has asked nothing yet;
+// newRun() starts another run.
 class PrinterTest : public ::testing::Test {
 protected:
-    void SetUp() override { TPrinter::setBackendForTests(nullptr); }
-    void TearDown() override { TPrinter::setBackendForTests(nullptr); }
+    void SetUp() override { run.emplace(); }
+    void TearDown() override { run.reset(); }
+    void newRun() {
+        run.reset();
+        run.emplace();
+    }
+    std::optional<NewRun> run;
 };
 
 std::string noDefault() {
@@ -29,22 +43,7 @@ std::string noDefault() {
     return "<no EPrinter>";
 }
 
-struct FakeBackend : PrinterBackend {
-    std::vector<Destination> list;
-    std::optional<std::string> def;
-    bool failList = false;
-    int listCalls = 0, defaultCalls = 0;
-    std::vector<Destination> destinations() override {
-        ++listCalls;
-        if (failList)
-            throw EOSError(1282, "Service Unavailable");
-        return list;
-    }
-    std::optional<std::string> defaultDestination() override {
-        ++defaultCalls;
-        return def;
-    }
-};
+using test::FakePrinterBackend;
 
 } // namespace
 
@@ -66,7 +65,7 @@ TEST_F(PrinterTest, QueuesOfThePrivateSchedulerAndItsDefault) {
     EXPECT_EQ(p.PrinterIndex(), 1);
 
     // LPDEST comes before the scheduler's default.
-    TPrinter::setBackendForTests(nullptr);
+    newRun();
     ::setenv("LPDEST", "C", 1);
     EXPECT_EQ(p.Printers().size(), 3u);
     EXPECT_EQ(p.PrinterIndex(), 2);
@@ -80,7 +79,7 @@ TEST_F(PrinterTest, NoQueuesOrNoDefaultIsNoDefaultPrinter) {
     EXPECT_EQ(noDefault(), "There is no default printer currently selected");
 
     ASSERT_TRUE(cups.addRawQueue("A", "socket://127.0.0.1:9"));
-    TPrinter::setBackendForTests(nullptr);
+    newRun();
     EXPECT_EQ(TPrinter::instance().Printers(), Strings{"A on \\\\localhost\\A"});
     EXPECT_EQ(noDefault(), "There is no default printer currently selected");
 }
@@ -134,11 +133,8 @@ TEST_F(PrinterTest, EntriesAndDefaultFromTheBackend) {
          0},
     };
     for (const auto &c : cases) {
-        auto backend = std::make_unique<FakeBackend>();
-        backend->list = c.list;
-        backend->def = c.def;
-        FakeBackend *seen = backend.get();
-        TPrinter::setBackendForTests(std::move(backend));
+        FakePrinterBackend backend(c.list, c.def);
+        FakePrinterBackend *seen = &backend;
         EXPECT_EQ(TPrinter::instance().Printers(), c.entries) << c.what;
         if (c.index < 0) {
             EXPECT_EQ(noDefault(), "There is no default printer currently selected") << c.what;
@@ -153,9 +149,8 @@ TEST_F(PrinterTest, EntriesAndDefaultFromTheBackend) {
 }
 
 TEST_F(PrinterTest, FailedListQueryShowsAtTheDefaultSearch) {
-    auto backend = std::make_unique<FakeBackend>();
-    backend->failList = true;
-    TPrinter::setBackendForTests(std::move(backend));
+    FakePrinterBackend backend;
+    backend.failList = true;
     EXPECT_EQ(TPrinter::instance().Printers(), Strings{});
     try {
         TPrinter::instance().PrinterIndex();

@@ -1,6 +1,7 @@
-#include "platform/widgets/printersource.h"
+#include "dialogs/printersource.h"
 
 #include "platform/cups/printer.h"
+#include "platform/rtl/scopedoverride.h"
 
 namespace quorin {
 
@@ -12,22 +13,11 @@ public:
     int PrinterIndex() override { return TPrinter::instance().PrinterIndex(); }
 };
 
-PrinterSource *&testSource() {
-    static PrinterSource *source = nullptr;
-    return source;
-}
-
 } // namespace
 
 PrinterSource &PrinterSource::current() {
     static SystemPrinters system;
-    if (PrinterSource *source = testSource())
-        return *source;
-    return system;
-}
-
-void PrinterSource::setForTests(PrinterSource *source) {
-    testSource() = source;
+    return ScopedOverride<PrinterSource>::inUse(system);
 }
 
 } // namespace quorin

@@ -10,9 +10,9 @@
 //                   asked
 //
 // current() is the printer object itself (TPrinter::instance()) unless a test
-// has put its own source in front with setForTests(), which lets the dialog's
-// tests offer any list ("A on LPT1:", "B on LPT2:") and any default without a
-// scheduler.
+// has put its own source in front with ScopedOverride<PrinterSource>, which
+// lets the destination list's tests offer any list ("A on LPT1:",
+// "B on LPT2:") and any default without a scheduler.
 #pragma once
 
 #include <string>
@@ -27,8 +27,6 @@ public:
     virtual int PrinterIndex() = 0;
 
     static PrinterSource &current();
-    // nullptr: the printer object again. The source must outlive its use.
-    static void setForTests(PrinterSource *source);
 };
 
 } // namespace quorin

@@ -1,10 +1,13 @@
-// FakePrinters: a printer object for tests. It stands in for the system's
-// printer list and default printer (PrinterSource::current()) while it
-// lives; without a default it fails as the printer object does.
+// FakePrinters: the system's printers as the destination list and the print
+// dialog see them, while it lives: any list of entries ("A on LPT1:", ...)
+// with any default, without a scheduler. Without a default, both fail as the
+// printer object does.
 #pragma once
 
+#include "dialogs/printersource.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/widgets/printersource.h"
+#include "platform/rtl/scopedoverride.h"
+#include "tests/support/fakeprinterbackend.h"
 
 #include <optional>
 #include <string>
@@ -17,11 +20,12 @@ public:
     explicit FakePrinters(std::vector<std::string> entries = {},
                           std::optional<int> defaultIndex = std::nullopt)
         : list(std::move(entries)), defaultIndex(defaultIndex) {
-        PrinterSource::setForTests(this);
+        // The printer object behind the print dialog knows the same default.
+        for (const std::string &entry : list)
+            m_backend.list.push_back({entry, "localhost"});
+        if (defaultIndex)
+            m_backend.def = list.at(static_cast<std::size_t>(*defaultIndex));
     }
-    ~FakePrinters() override { PrinterSource::setForTests(nullptr); }
-    FakePrinters(const FakePrinters &) = delete;
-    FakePrinters &operator=(const FakePrinters &) = delete;
 
     const std::vector<std::string> &Printers() override { return list; }
     int PrinterIndex() override {
@@ -34,6 +38,10 @@ public:
     std::vector<std::string> list;
     std::optional<int> defaultIndex;
     int indexQueries = 0;
+
+private:
+    FakePrinterBackend m_backend;
+    ScopedOverride<PrinterSource> m_use{*this};
 };
 
 } // namespace quorin::test

@@ -1,0 +1,31 @@
+// TipoImprPrompt: the print options dialog foTipoImpr as the spool job asks
+// it for a destination (app/core/destinationprompt.h).
+//
+//   hideOptionGroups()   GroupBox1, GroupBox2 and GroupBox3 hidden, in order
+//   ask()                MostraTipoImpr()
+//   chosenDisplayText()  ComboBox1's selected entry
+//   chosenDevice()       ComboBox2's text
+//   windowId()           the dialog's native window
+#pragma once
+
+#include "app/core/destinationprompt.h"
+
+namespace quorin {
+
+class TfoTipoImpr;
+
+class TipoImprPrompt : public DestinationPrompt {
+public:
+    explicit TipoImprPrompt(TfoTipoImpr &dialog) : m_dialog(dialog) {}
+
+    void hideOptionGroups() override;
+    void ask() override;
+    std::string chosenDisplayText() const override;
+    std::string chosenDevice() const override;
+    std::uint64_t windowId() const override;
+
+private:
+    TfoTipoImpr &m_dialog;
+};
+
+} // namespace quorin

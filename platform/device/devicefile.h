@@ -1,0 +1,86 @@
+// DeviceFile: a device or file opened for writing by a raw output channel:
+// a printer port, a serial port, a terminal, a FIFO, or a regular file.
+//
+// DeviceFile::open(linuxPath, options)
+//   Opens write-only, without a controlling terminal, close-on-exec and
+//   without blocking: a FIFO that nobody reads fails at once with ENXIO
+//   (EInOutError 21, "I/O error 21": the device is not ready) instead of
+//   waiting for a reader for ever, and a serial port does not wait for its
+//   carrier. Writing then blocks as usual.
+//   With `create`, a missing file is created (mode 0666 less the umask) and
+//   an existing regular file is emptied (create-always); without it the
+//   object must exist (a device is just opened). A missing file when
+//   creating means a folder on the way is missing (3, "Invalid filename").
+//   The kind decides the rest (fstat): a character device, a regular file, a
+//   FIFO or a socket are taken; anything else (a block device: writing a
+//   report over a disk would destroy it) and a failing fstat are "kind
+//   unknown": the object is closed again and the open fails with 105.
+//
+//   Sharing, before a regular file is emptied. The channel asks for write
+//   access and lets others read; a file that someone reads while denying
+//   writers is not ours to empty. The open fails with 32 ("I/O error 32", a
+//   sharing violation) and the file keeps every byte when
+//     - it is `options.notThis`, the file the caller is about to read (the
+//       spool file named as its own destination, through any name or link);
+//     - another open holds a lock on it (an open-file-description or
+//       process-associated fcntl lock, or a flock()), as readers that share
+//       the file for reading only do (inputfile.h).
+//
+// Writing: EINTR is retried, a short write is continued, a write that takes
+// nothing is "Disk full" (101); every failure is EInOutError by the errno
+// table of inouterror.h.
+//
+// SIGPIPE: a FIFO or socket whose reader has gone makes write() fail with
+// EPIPE and raise SIGPIPE, whose default action would end the program. While
+// such a target is open SIGPIPE is blocked in the calling thread; the write
+// then fails with EPIPE, reported as 109 ("I/O error 109", the pipe has been
+// ended), and a SIGPIPE left pending by it is taken back before the mask is
+// restored. The process-wide disposition is not touched.
+//
+// All calls go through fs::os() (platform/fs/os.h).
+#pragma once
+
+#include "platform/fs/fileid.h"
+#include "platform/rtl/outputtarget.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <signal.h>
+#include <string>
+
+namespace quorin::device {
+
+struct OpenOptions {
+    bool create = true;                // create-always; false: the object must exist
+    std::optional<fs::FileId> notThis; // a file that must not be written
+};
+
+class DeviceFile : public OutputTarget {
+public:
+    static std::unique_ptr<DeviceFile> open(const std::string &linuxPath,
+                                            const OpenOptions &options);
+    ~DeviceFile() override;
+
+    void write(std::string_view bytes) override;
+    void close() override;
+    void abandon() noexcept override;
+    bool characterDevice() const noexcept override { return m_characterDevice; }
+    fs::FileId id() const noexcept { return m_id; }
+
+private:
+    DeviceFile(int fd, const struct stat &st);
+    void release() noexcept;
+
+    int m_fd;
+    fs::FileId m_id;
+    bool m_characterDevice;
+    bool m_pipeMasked = false; // SIGPIPE blocked by us
+    bool m_pipeWasPending = false;
+    bool m_gotPipe = false;
+    sigset_t m_oldMask{};
+};
+
+} // namespace quorin::device
