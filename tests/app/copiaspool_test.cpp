@@ -551,3 +551,47 @@ TEST(CopiaSpool, AReportCutShortWhileItIsCopiedIsAReadError) {
     EXPECT_LE(written.size(), kept);
     EXPECT_EQ(written, report.substr(0, written.size()));
 }
+
+TEST(CopiaSpool, DosDeviceNamesAsWindowsReadsThemReachThePort) {
+    for (const char *name : {"LPT1", "lpt1:", "LPT1 ", "LPT1.", "LPT1: ", "\\\\.\\LPT1", "LPT1.txt",
+                             "C:\\SAIDA\\LPT1", "PRN"}) {
+        SpoolFolder s("A\r\n");
+        s.drive.link("map/lpt1", s.drive.c("port.txt"));
+        s.drive.use();
+        CopiaSpool(name, "TmpA.IMP");
+        EXPECT_EQ(readAll(s.drive.c("port.txt")), "A\r\n") << name;
+        for (const char *file : {"LPT1", "lpt1", "LPT1.txt", "LPT1."})
+            EXPECT_EQ(::access(s.out(file).c_str(), F_OK), -1) << name << " made a file " << file;
+        s.check();
+    }
+}
+
+TEST(CopiaSpool, SharedPrintersMappedToAFileThatDoesNotExistYet) {
+    SpoolFolder s("A\r\n");
+    s.drive.mkdir("map/unc");
+    s.drive.mkdir("map/unc/SRV");
+    s.drive.link("map/unc/SRV/Q", s.drive.c("queue.prn")); // not there yet
+    s.drive.use();
+    CopiaSpool("\\\\SRV\\Q", "TmpA.IMP");
+    EXPECT_EQ(readAll(s.drive.c("queue.prn")), "A\r\n");
+    s.check();
+}
+
+TEST(CopiaSpool, NetworkNamesThatClimbOutAreBadNetworkNames) {
+    const struct {
+        const char *device;
+        Raised raised;
+    } cases[] = {
+        {"\\\\..\\..\\escaped.txt", {53, "I/O error 53"}},
+        {"\\\\..\\Q", {53, "I/O error 53"}},
+        {"\\\\.\\Q", {53, "I/O error 53"}},
+        {"\\\\SRV\\..", {67, "I/O error 67"}},
+        {"//srv/.", {67, "I/O error 67"}},
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\n");
+        EXPECT_EQ(raisedBy([&] { CopiaSpool(c.device, "TmpA.IMP"); }), c.raised) << c.device;
+        EXPECT_EQ(::access(s.drive.path("escaped.txt").c_str(), F_OK), -1);
+        s.check();
+    }
+}

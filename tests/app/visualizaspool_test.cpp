@@ -179,3 +179,52 @@ TEST(VisualizaSpool, GoesThroughTheDesktopOpener) {
     EXPECT_EQ(recorder.calls,
               (std::vector<std::pair<std::uint64_t, std::string>>{{0x2a00007, "TmpZ.IMP"}}));
 }
+
+TEST_F(ViewerDesktop, ProgramsPlantedInTheSpoolFolderAreNeverRun) {
+    // Anyone who can write a report can put programs beside it. An empty or
+    // relative PATH entry would find them there: the system's opener runs
+    // instead, and the programs it runs in turn come from the system too.
+    for (const char *planted : {"xdg-open", "xdg-mime", "mimetype", "file"})
+        write(std::string("spool/") + planted, "#!/bin/sh\necho planted > " + root + "/planted\n");
+    for (const char *planted : {"xdg-open", "xdg-mime", "mimetype", "file"})
+        ::chmod((root + "/spool/" + planted).c_str(), 0755);
+    const char *systemPath = std::getenv("PATH");
+    env.set("PATH", std::string(":.:spool:") + (systemPath ? systemPath : "/usr/bin:/bin"));
+
+    VisualizaSpool(0, "TmpA.IMP");
+    const auto record = waitForFile(root + "/record", 20);
+    ASSERT_TRUE(record) << "the system's opener did not start the viewer";
+    EXPECT_EQ(*record, root + "/spool\narg:TmpA.IMP\nend\n");
+    EXPECT_EQ(::access((root + "/planted").c_str(), F_OK), -1) << "a planted program ran";
+}
+
+TEST(DesktopOpen, TheOpenerIsLookedUpInAbsoluteFoldersOnly) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    for (const char *sub : {"/a", "/b", "/b/sub"})
+        ASSERT_EQ(::mkdir((root + sub).c_str(), 0755), 0);
+    for (const char *file : {"/b/prog", "/b/sub/prog", "/a/prog"}) {
+        std::ofstream(root + file) << "#!/bin/sh\n";
+    }
+    ::chmod((root + "/b/prog").c_str(), 0755);
+    ::chmod((root + "/b/sub/prog").c_str(), 0755);
+    // a/prog is not executable; b/sub/prog is reached only relatively.
+    const struct {
+        std::string path;
+        std::optional<std::string> found;
+    } cases[] = {
+        {root + "/a:" + root + "/b", root + "/b/prog"},
+        {root + "/b/:" + root + "/a", root + "/b/prog"},
+        {":" + root + "/b", root + "/b/prog"},
+        {"sub:" + root + "/a", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {root + "/a", std::nullopt},
+    };
+    char cwd[PATH_MAX];
+    const std::string saved = ::getcwd(cwd, sizeof cwd);
+    ASSERT_EQ(::chdir((root + "/b").c_str()), 0);
+    for (const auto &c : cases)
+        EXPECT_EQ(shell::DesktopOpen::findInPath("prog", c.path), c.found) << c.path;
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quorin;
 using fs::FileSystem;
 
@@ -71,9 +73,21 @@ TEST_F(Drives, BadNamesAreRefused) {
         const char *win;
         int code;
     } cases[] = {
-        {"Q:\\x", 3},     {"\\\\nosrv\\share\\x", 3}, {"\\\\srv", 3},           {"C:\\a<b", 123},
-        {"C:\\a|b", 123}, {"C:\\a\nb", 123},          {"C:\\x\\Tmp*.IMP", 123}, {"C:\\a:b", 123},
+        {"Q:\\x", 3},
+        {"\\\\nosrv\\share\\x", 3},
+        {"\\\\srv", 3},
+        {"C:\\a<b", 123},
+        {"C:\\a|b", 123},
+        {"C:\\a\nb", 123},
+        {"C:\\x\\Tmp*.IMP", 123},
+        {"C:\\a:b", 123},
         {"ab:\\x", 123},
+        // No network name climbs out of the map of shares.
+        {"\\\\..\\..\\escaped.txt", 53},
+        {"\\\\.\\share\\x", 53},
+        {"//../x", 53},
+        {"\\\\srv\\..\\x", 67},
+        {"\\\\srv\\.", 67},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(codeOf([&] { fs.toLinuxPath(c.win); }), c.code) << c.win;
@@ -98,7 +112,15 @@ TEST_F(Drives, ExistenceTellsFilesFromFolders) {
         {"C:\\missing\\x", false, false},
         {"E:\\", false, false},
         {"D:\\SPOOL", false, true},
+        {"C:\\fifo", false, false}, // a FIFO, a device, a dangling link: no file
+        {"C:\\zero", false, false},
+        {"C:\\dangling", false, false},
+        {"C:\\QuoRin-link.txt", true, false},
     };
+    ASSERT_EQ(::mkfifo(d.c("fifo").c_str(), 0644), 0);
+    d.link("c/zero", "/dev/zero");
+    d.link("c/dangling", d.c("nothing"));
+    d.link("c/QuoRin-link.txt", d.c("QuoRin.txt"));
     auto &fs = FileSystem::instance();
     for (const auto &c : cases) {
         EXPECT_EQ(fs.fileExists(c.win), c.file) << c.win;
@@ -286,6 +308,7 @@ TEST(FileSystemMap, DevicesAndSharesFromTheMap) {
     d.mkdir("map/unc/Server");
     d.link("map/unc/Server/Share", "../../../share");
     d.link("map/unc/Server/Queue", d.path("out.txt"));
+    d.link("map/unc/Server/Later", d.path("later.prn"));
     d.use();
     auto &fs = FileSystem::instance();
 
@@ -295,6 +318,9 @@ TEST(FileSystemMap, DevicesAndSharesFromTheMap) {
     EXPECT_EQ(fs.deviceTarget("LPT2"), "/dev/lp1"); // missing in the map: default
 
     EXPECT_EQ(fs.uncTarget("SERVER", "share"), d.path("share"));
+    // A share whose target does not exist yet is a file to be created.
+    EXPECT_EQ(fs.uncTarget("server", "later"), d.path("later.prn"));
+    EXPECT_EQ(fs.uncTarget("server", ".."), std::nullopt);
     EXPECT_EQ(fs.uncTarget("server", "QUEUE"), d.path("out.txt"));
     EXPECT_EQ(fs.uncTarget("server", "none"), std::nullopt);
     EXPECT_EQ(fs.uncTarget("other", "share"), std::nullopt);
