@@ -1,5 +1,7 @@
 #include "dialogs/ufoqtdcopias.h"
 
+#include "platform/widgets/dialogkeys.h"
+#include "platform/widgets/formdesign.h"
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
 
@@ -63,35 +65,40 @@ TfoQtdCopias::TfoQtdCopias(QWidget *parent)
     formFont.setBold(false);
     setFont(formFont);
 
-    Label1 = new QLabel(QStringLiteral("Quantidade de Copias"), this);
+    Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
-    QFont labelFont = formFont;
-    labelFont.setPixelSize(scaled(17));
-    fitToWidth(labelFont, Label1->text(), scaled(163));
-    Label1->setFont(labelFont);
-    Label1->setGeometry(scaled(32), scaled(35), scaled(163), scaled(20));
-
     spnQtdCopias = new TSpinEdit(this);
     spnQtdCopias->setObjectName("spnQtdCopias");
+    Button1 = new QPushButton(this);
+    Button1->setObjectName("Button1");
+    applyDesign(*this, Design, m_scale);
+
+    QFont labelFont = formFont;
+    labelFont.setPixelSize(scaled(17));
+    fitToWidth(labelFont, Label1->text(), Label1->width());
+    Label1->setFont(labelFont);
+
     QFont spinFont = formFont;
     spinFont.setBold(true);
     spnQtdCopias->setFont(spinFont);
-    spnQtdCopias->setGeometry(scaled(216), scaled(32), scaled(73), scaled(26));
     spnQtdCopias->setMinValue(1);
     spnQtdCopias->setMaxValue(99);
     spnQtdCopias->setIncrement(1);
     spnQtdCopias->setValue(1);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(scaled(120), scaled(79), scaled(75), scaled(25));
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TfoQtdCopias::Button1Click);
 
-    setTabOrder(spnQtdCopias->editor(), Button1);
     spnQtdCopias->setFocus(Qt::OtherFocusReason);
 }
+
+// Left, top, width, height in pixels at 120 dpi; tab order.
+const ControlDesign TfoQtdCopias::Design[3] = {
+    {"Label1", nullptr, 32, 35, 163, 20, ControlDesign::NoTab, true, "Quantidade de Copias"},
+    {"spnQtdCopias", nullptr, 216, 32, 73, 26, 0, true, nullptr},
+    {"Button1", nullptr, 120, 79, 75, 25, 1, true, "OK"},
+};
 
 int TfoQtdCopias::scaled(int designPixels) const {
     return static_cast<int>(std::lround(designPixels * m_scale));
@@ -119,6 +126,11 @@ void TfoQtdCopias::setModalResult(int result) {
         done(result);
     else
         setResult(result);
+}
+
+void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {
+    if (!takeDialogKey(*this, event))
+        QDialog::keyPressEvent(event);
 }
 
 void TfoQtdCopias::showEvent(QShowEvent *event) {

@@ -13,10 +13,11 @@
 //     ConfGeral.QtdCopias and ends the run with 1. The focus has always left
 //     the spin edit before the click is handled (a mouse press or Tab takes
 //     it), so the spin edit has clamped the text to 1..99 by then;
-//   - any other way of closing (the close box, Alt+F4, Escape) ends the run
-//     with 2 and leaves ConfGeral.QtdCopias as it was;
-//   - Enter presses nothing: "OK" is neither the default nor the cancel
-//     button, and the spin edit beeps at Enter.
+//   - any other way of closing (the close box, Alt+F4, the window menu) ends
+//     the run with 2 and leaves ConfGeral.QtdCopias as it was;
+//   - there is no cancel button, so Escape does nothing; "OK" is not the
+//     default button, so Enter presses it only when it has the focus (in the
+//     spin edit, Enter beeps).
 // Shown without exec(), "OK" stores the count and the dialog stays open.
 //
 // Layout: design values are pixels at 120 dpi (outer size 337 x 157, Label1
@@ -24,6 +25,8 @@
 // heights 13, 17 for Label1, 13 bold for the spin edit) and are scaled by the
 // screen's logical dpi / 120 when the dialog is built.
 #pragma once
+
+#include "platform/widgets/formdesign.h"
 
 #include <QDialog>
 
@@ -42,8 +45,13 @@ public:
 
     explicit TfoQtdCopias(QWidget *parent = nullptr);
 
+    // The design: every control at 120 dpi (platform/widgets/formdesign.h).
+    static const ControlDesign Design[3];
+
     // Design pixels (120 dpi) to this screen's pixels.
     int scaled(int designPixels) const;
+    // This screen's logical dpi / the design's.
+    double scale() const { return m_scale; }
 
     int exec() override;
     void reject() override;
@@ -56,6 +64,7 @@ public slots:
     void Button1Click();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

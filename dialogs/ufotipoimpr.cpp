@@ -4,7 +4,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strtoint.h"
 #include "platform/widgets/combobox.h"
+#include "platform/widgets/dialogkeys.h"
 #include "platform/widgets/eventhandler.h"
+#include "platform/widgets/formdesign.h"
 #include "platform/widgets/listbox.h"
 #include "platform/widgets/maskedit.h"
 #include "platform/widgets/printdialog.h"
@@ -67,56 +69,27 @@ TfoTipoImpr::TfoTipoImpr(QWidget *parent)
     formFont.setPixelSize(scaled(10));
     setFont(formFont);
 
-    const auto place = [this](QWidget *w, const char *name, int left, int top, int width,
-                              int height) {
-        w->setObjectName(name);
-        w->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
-    };
-
-    // The controls in the order the form creates them.
-    Label2 = new QLabel(QStringLiteral("Impressora"), this);
-    place(Label2, "Label2", 10, 158, 51, 13);
-
-    ListBox1 = new TListBox(this);
-    place(ListBox1, "ListBox1", 78, 156, 79, 18);
-    ListBox1->setVisible(false);
-
-    GroupBox1 = new QGroupBox(this);
-    place(GroupBox1, "GroupBox1", 10, 71, 196, 31);
-    rbCompacta = new TRadioButton(QStringLiteral("Compactada"), GroupBox1);
-    place(rbCompacta, "rbCompacta", 20, 12, 92, 14);
-    rbNormal = new TRadioButton(QStringLiteral("Normal"), GroupBox1);
-    place(rbNormal, "rbNormal", 121, 12, 69, 14);
-
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    place(Button1, "Button1", 217, 118, 61, 20);
+    // The controls in the order the form creates them; the design table
+    // gives each its parent, place, visibility, caption and tab order.
+    Label2 = make<QLabel>("Label2");
+    ListBox1 = make<TListBox>("ListBox1");
+    GroupBox1 = make<QGroupBox>("GroupBox1");
+    rbCompacta = make<TRadioButton>("rbCompacta");
+    rbNormal = make<TRadioButton>("rbNormal");
+    Button1 = make<QPushButton>("Button1");
+    GroupBox2 = make<QGroupBox>("GroupBox2");
+    Label1 = make<QLabel>("Label1");
+    rbGrafico = make<TRadioButton>("rbGrafico");
+    rbTexto = make<TRadioButton>("rbTexto");
+    MaskEdit1 = make<TMaskEdit>("MaskEdit1");
+    ComboBox1 = make<TComboBox>("ComboBox1");
+    ComboBox2 = make<TComboBox>("ComboBox2");
+    GroupBox3 = make<QGroupBox>("GroupBox3");
+    rbRetrato = make<TRadioButton>("rbRetrato");
+    rbPaisagem = make<TRadioButton>("rbPaisagem");
+    applyDesign(*this, Design, m_scale);
     Button1->setAutoDefault(false);
     Button1->setDefault(false);
-
-    GroupBox2 = new QGroupBox(this);
-    place(GroupBox2, "GroupBox2", 10, 7, 268, 56);
-    Label1 = new QLabel(QStringLiteral("Linhas por pagina"), GroupBox2);
-    place(Label1, "Label1", 138, 13, 84, 13);
-    rbGrafico = new TRadioButton(QStringLiteral("Grafico"), GroupBox2);
-    place(rbGrafico, "rbGrafico", 20, 15, 92, 13);
-    rbTexto = new TRadioButton(QStringLiteral("Texto"), GroupBox2);
-    place(rbTexto, "rbTexto", 20, 36, 92, 14);
-    MaskEdit1 = new TMaskEdit(GroupBox2);
-    place(MaskEdit1, "MaskEdit1", 134, 28, 98, 24);
-
-    ComboBox1 = new TComboBox(this);
-    place(ComboBox1, "ComboBox1", 78, 154, 200, 21);
-    ComboBox2 = new TComboBox(this);
-    place(ComboBox2, "ComboBox2", 217, 79, 61, 21);
-    ComboBox2->setVisible(false);
-
-    GroupBox3 = new QGroupBox(this);
-    place(GroupBox3, "GroupBox3", 10, 110, 196, 31);
-    GroupBox3->setVisible(false);
-    rbRetrato = new TRadioButton(QStringLiteral("Retrato"), GroupBox3);
-    place(rbRetrato, "rbRetrato", 20, 13, 92, 14);
-    rbPaisagem = new TRadioButton(QStringLiteral("Paisagem"), GroupBox3);
-    place(rbPaisagem, "rbPaisagem", 121, 13, 71, 14);
 
     // Labels size themselves to their caption, as designed labels do: the
     // fall-back font may be wider than the design's.
@@ -125,14 +98,6 @@ TfoTipoImpr::TfoTipoImpr(QWidget *parent)
 
     PrintDialog1 = new TPrintDialog(this);
     PrintDialog1->setObjectName("PrintDialog1");
-
-    // Tab order: GroupBox2 (rbGrafico, rbTexto, MaskEdit1), GroupBox1
-    // (rbCompacta, rbNormal), ComboBox2, GroupBox3 (rbRetrato, rbPaisagem),
-    // ComboBox1, Button1, ListBox1.
-    const QWidget *chain[] = {rbGrafico, rbTexto,    MaskEdit1, rbCompacta, rbNormal, ComboBox2,
-                              rbRetrato, rbPaisagem, ComboBox1, Button1,    ListBox1};
-    for (std::size_t i = 1; i < std::size(chain); ++i)
-        setTabOrder(const_cast<QWidget *>(chain[i - 1]), const_cast<QWidget *>(chain[i]));
 
     rbGrafico->OnClick = [this] { rbGraficoClick(); };
     rbTexto->OnClick = [this] { rbTextoClick(); };
@@ -145,6 +110,33 @@ TfoTipoImpr::TfoTipoImpr(QWidget *parent)
 
     move(DesignLeft, DesignTop);
     resize(scaled(DesignWidth), scaled(DesignHeight));
+}
+
+// Left, top, width, height in pixels at 96 dpi; tab order within the parent.
+const ControlDesign TfoTipoImpr::Design[16] = {
+    {"Label2", nullptr, 10, 158, 51, 13, ControlDesign::NoTab, true, "Impressora"},
+    {"ListBox1", nullptr, 78, 156, 79, 18, 6, false, nullptr},
+    {"GroupBox1", nullptr, 10, 71, 196, 31, 1, true, nullptr},
+    {"rbCompacta", "GroupBox1", 20, 12, 92, 14, 0, true, "Compactada"},
+    {"rbNormal", "GroupBox1", 121, 12, 69, 14, 1, true, "Normal"},
+    {"Button1", nullptr, 217, 118, 61, 20, 5, true, "OK"},
+    {"GroupBox2", nullptr, 10, 7, 268, 56, 0, true, nullptr},
+    {"Label1", "GroupBox2", 138, 13, 84, 13, ControlDesign::NoTab, true, "Linhas por pagina"},
+    {"rbGrafico", "GroupBox2", 20, 15, 92, 13, 0, true, "Grafico"},
+    {"rbTexto", "GroupBox2", 20, 36, 92, 14, 1, true, "Texto"},
+    {"MaskEdit1", "GroupBox2", 134, 28, 98, 24, 2, true, nullptr},
+    {"ComboBox1", nullptr, 78, 154, 200, 21, 4, true, nullptr},
+    {"ComboBox2", nullptr, 217, 79, 61, 21, 2, false, nullptr},
+    {"GroupBox3", nullptr, 10, 110, 196, 31, 3, false, nullptr},
+    {"rbRetrato", "GroupBox3", 20, 13, 92, 14, 0, true, "Retrato"},
+    {"rbPaisagem", "GroupBox3", 121, 13, 71, 14, 1, true, "Paisagem"},
+};
+
+template <typename Control>
+Control *TfoTipoImpr::make(const char *name) {
+    auto *control = new Control(this);
+    control->setObjectName(name);
+    return control;
 }
 
 int TfoTipoImpr::scaled(int designPixels) const {
@@ -279,21 +271,8 @@ void TfoTipoImpr::reject() {
 }
 
 void TfoTipoImpr::keyPressEvent(QKeyEvent *event) {
-    // No cancel button and no default button: Escape does nothing, and Enter
-    // presses only a focused OK.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (focusWidget() == Button1 && Button1->isEnabled())
-            Button1->click();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!takeDialogKey(*this, event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TfoTipoImpr::showEvent(QShowEvent *event) {

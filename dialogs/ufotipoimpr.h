@@ -51,6 +51,7 @@
 #pragma once
 
 #include "platform/widgets/combobox.h"
+#include "platform/widgets/formdesign.h"
 #include "platform/widgets/listbox.h"
 #include "platform/widgets/maskedit.h"
 #include "platform/widgets/printdialog.h"
@@ -71,8 +72,13 @@ public:
 
     explicit TfoTipoImpr(QWidget *parent = nullptr);
 
+    // The design: every control at 96 dpi (platform/widgets/formdesign.h).
+    static const ControlDesign Design[16];
+
     // Design pixels (96 dpi) to this screen's pixels.
     int scaled(int designPixels) const;
+    // This screen's logical dpi / the design's.
+    double scale() const { return m_scale; }
 
     QGroupBox *GroupBox1;
     TRadioButton *rbCompacta;
@@ -108,6 +114,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    template <typename Control>
+    Control *make(const char *name);
     void checkOrientation();
     void closeForm();
 

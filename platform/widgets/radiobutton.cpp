@@ -2,6 +2,8 @@
 
 namespace quorin {
 
+TRadioButton::TRadioButton(QWidget *parent) : TRadioButton(QString(), parent) {}
+
 TRadioButton::TRadioButton(const QString &caption, QWidget *parent)
     : QRadioButton(caption, parent) {
     setAutoExclusive(false);

@@ -27,7 +27,8 @@ class TRadioButton : public QRadioButton {
     Q_OBJECT
 
 public:
-    explicit TRadioButton(const QString &caption, QWidget *parent = nullptr);
+    explicit TRadioButton(QWidget *parent = nullptr);
+    TRadioButton(const QString &caption, QWidget *parent);
 
     bool Checked() const { return isChecked(); }
     // Hides QAbstractButton::setChecked so that code through this class keeps

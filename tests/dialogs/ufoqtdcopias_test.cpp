@@ -2,6 +2,7 @@
 // of the suite runs it: what "OK" stores in ConfGeral.QtdCopias, and the
 // result of each way of closing.
 #include "dialogs/ufoqtdcopias.h"
+#include "tests/dialogs/designcheck.h"
 
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
@@ -189,7 +190,7 @@ TEST_F(DialogFixture, ClosingOtherwiseReturnsTwoAndKeepsTheCount) {
     };
     const Way ways[] = {
         {"close box", [](TfoQtdCopias &d) { d.windowHandle()->close(); }},
-        {"Escape", [](TfoQtdCopias &) { QTest::keyClick(focused(), Qt::Key_Escape); }},
+        {"window system", [](TfoQtdCopias &d) { d.reject(); }},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -203,6 +204,25 @@ TEST_F(DialogFixture, ClosingOtherwiseReturnsTwoAndKeepsTheCount) {
     }
 }
 
+TEST_F(DialogFixture, EscapeDoesNothingEnterPressesAFocusedOk) {
+    // No cancel button: Escape neither closes nor stores. OK is no default
+    // button: Enter presses it once it has the focus.
+    ConfGeral.QtdCopias = 7;
+    const int result = run([&] {
+        QTest::keyClicks(focused(), "42");
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), dialog->Button1);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ConfGeral.QtdCopias, 7);
+        QTest::keyClick(focused(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ConfGeral.QtdCopias, 42);
+}
+
 TEST_F(DialogFixture, TheTextSurvivesToTheNextShowingAndIsSelectedThere) {
     ASSERT_EQ(run([&] {
                   QTest::keyClicks(focused(), "37");
@@ -212,7 +232,7 @@ TEST_F(DialogFixture, TheTextSurvivesToTheNextShowingAndIsSelectedThere) {
     const int result = run([&] {
         EXPECT_EQ(focused(), edit());
         EXPECT_EQ(edit()->selectedText(), "37");
-        QTest::keyClick(focused(), Qt::Key_Escape);
+        dialog->windowHandle()->close();
     });
     EXPECT_EQ(result, 2);
     EXPECT_EQ(ConfGeral.QtdCopias, 37);
@@ -247,17 +267,15 @@ TEST_F(DialogFixture, OkWithoutTheModalLoopStoresAndStaysOpen) {
 
 TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 120.0;
+    EXPECT_DOUBLE_EQ(dialog->scale(), scale);
     const auto s = [scale](int v) { return qRound(v * scale); };
     EXPECT_EQ(dialog->windowTitle(), "Quantidade de Copias");
-    EXPECT_EQ(dialog->Label1->text(), "Quantidade de Copias");
-    EXPECT_EQ(dialog->Button1->text(), "OK");
-    EXPECT_EQ(dialog->Label1->geometry(), QRect(s(32), s(35), s(163), s(20)));
-    EXPECT_EQ(dialog->spnQtdCopias->geometry(), QRect(s(216), s(32), s(73), s(26)));
-    EXPECT_EQ(dialog->Button1->geometry(), QRect(s(120), s(79), s(75), s(25)));
+    quorin::test::expectBuiltAsDesigned(*dialog, TfoQtdCopias::Design, scale);
     EXPECT_EQ(dialog->Label1->font().pixelSize(), s(17));
     EXPECT_LE(QFontMetrics(dialog->Label1->font()).horizontalAdvance(dialog->Label1->text()),
               dialog->Label1->width())
         << "the caption must fit its designed width";
+    EXPECT_EQ(dialog->Label1->width(), s(163)) << "the label keeps its designed width";
     EXPECT_EQ(dialog->spnQtdCopias->font().pixelSize(), s(13));
     EXPECT_TRUE(dialog->spnQtdCopias->font().bold());
     EXPECT_FALSE(dialog->Button1->isDefault());
@@ -275,12 +293,6 @@ TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     EXPECT_EQ(dialog->frameGeometry().size(), QSize(s(337), s(157)));
     const QPoint centre = dialog->screen()->geometry().center();
     EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 2);
-    // Tab order: the spin edit, then OK, then back.
-    EXPECT_EQ(focused(), edit());
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), dialog->Button1);
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), edit());
 }
 
 } // namespace

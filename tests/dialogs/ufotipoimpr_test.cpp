@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 #include "shared/confgeral.h"
 #include "shared/confimpressao.h"
+#include "tests/dialogs/designcheck.h"
 #include "tests/dialogs/fakeprinters.h"
 #include "tests/platform/errorbox.h"
 #include "tests/support/tempdrive.h"
@@ -444,75 +445,20 @@ TEST_F(TipoImprFixture, TheFormIsBuiltAsDesigned) {
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_EQ(dialog->pos(), QPoint(219, 163));
     EXPECT_EQ(dialog->frameGeometry().size(), QSize(dialog->scaled(375), dialog->scaled(266)));
-
-    struct Control {
-        QWidget *widget;
-        QWidget *parent;
-        int left, top, width, height;
-        bool hidden;
-        const char *caption;
-    };
     TfoTipoImpr &f = *dialog;
-    const Control controls[] = {
-        {f.Label2, &f, 10, 158, 51, 13, false, "Impressora"},
-        {f.ListBox1, &f, 78, 156, 79, 18, true, nullptr},
-        {f.GroupBox1, &f, 10, 71, 196, 31, false, nullptr},
-        {f.rbCompacta, f.GroupBox1, 20, 12, 92, 14, false, "Compactada"},
-        {f.rbNormal, f.GroupBox1, 121, 12, 69, 14, false, "Normal"},
-        {f.Button1, &f, 217, 118, 61, 20, false, "OK"},
-        {f.GroupBox2, &f, 10, 7, 268, 56, false, nullptr},
-        {f.Label1, f.GroupBox2, 138, 13, 84, 13, false, "Linhas por pagina"},
-        {f.rbGrafico, f.GroupBox2, 20, 15, 92, 13, false, "Grafico"},
-        {f.rbTexto, f.GroupBox2, 20, 36, 92, 14, false, "Texto"},
-        {f.MaskEdit1, f.GroupBox2, 134, 28, 98, 24, false, nullptr},
-        {f.ComboBox1, &f, 78, 154, 200, 21, false, nullptr},
-        {f.ComboBox2, &f, 217, 79, 61, 21, true, nullptr},
-        {f.GroupBox3, &f, 10, 110, 196, 31, true, nullptr},
-        {f.rbRetrato, f.GroupBox3, 20, 13, 92, 14, false, "Retrato"},
-        {f.rbPaisagem, f.GroupBox3, 121, 13, 71, 14, false, "Paisagem"},
-    };
-    for (const Control &c : controls) {
-        const std::string name = c.widget->objectName().toStdString();
-        EXPECT_EQ(c.widget->parentWidget(), c.parent) << name;
-        const QRect designed(f.scaled(c.left), f.scaled(c.top), f.scaled(c.width),
-                             f.scaled(c.height));
-        if (qobject_cast<QLabel *>(c.widget)) {
-            // A label grows to its caption.
-            EXPECT_EQ(c.widget->pos(), designed.topLeft()) << name;
-            EXPECT_EQ(c.widget->height(), designed.height()) << name;
-            EXPECT_GE(c.widget->width(), designed.width()) << name;
-            EXPECT_GE(c.widget->width(), c.widget->sizeHint().width()) << name;
-        } else {
-            EXPECT_EQ(c.widget->geometry(), designed) << name;
-        }
-        EXPECT_EQ(c.widget->isHidden(), c.hidden) << name;
-        if (c.caption) {
-            const auto *button = qobject_cast<QAbstractButton *>(c.widget);
-            const auto *label = qobject_cast<QLabel *>(c.widget);
-            EXPECT_EQ(button ? button->text() : label->text(), c.caption) << name;
-        }
-    }
+    test::expectBuiltAsDesigned(f, TfoTipoImpr::Design, f.scale(), {"ListBox1", "ComboBox2"});
+    // The orientation group, shown for graphic mode, covers nothing either.
+    f.GroupBox3->setVisible(true);
+    for (QWidget *other : {static_cast<QWidget *>(f.GroupBox1), static_cast<QWidget *>(f.Button1),
+                           static_cast<QWidget *>(f.Label2), static_cast<QWidget *>(f.ComboBox1)})
+        EXPECT_FALSE(f.GroupBox3->geometry().intersects(other->geometry()))
+            << other->objectName().toStdString();
     for (QGroupBox *group : {f.GroupBox1, f.GroupBox2, f.GroupBox3})
         EXPECT_TRUE(group->title().isEmpty());
     EXPECT_FALSE(f.Button1->isDefault() || f.Button1->autoDefault());
     EXPECT_EQ(f.MaskEdit1->maxLength(), 3);
     EXPECT_EQ(f.MaskEdit1->EditText(), "   ");
     EXPECT_EQ(f.ComboBox1->Count() + f.ComboBox2->Count() + f.ListBox1->Count(), 0);
-
-    // The tab order of the design.
-    const std::vector<QWidget *> order = {f.rbGrafico, f.rbTexto,   f.MaskEdit1, f.rbCompacta,
-                                          f.rbNormal,  f.ComboBox2, f.rbRetrato, f.rbPaisagem,
-                                          f.ComboBox1, f.Button1,   f.ListBox1};
-    // Once round the focus chain from rbGrafico, the controls that Tab
-    // reaches (the groups, labels and the form itself take no focus).
-    std::vector<QWidget *> round;
-    QWidget *w = f.rbGrafico;
-    do {
-        if (w->focusPolicy() & Qt::TabFocus)
-            round.push_back(w);
-        w = w->nextInFocusChain();
-    } while (w != f.rbGrafico && round.size() < 50);
-    EXPECT_EQ(round, order);
     EXPECT_EQ(f.font().pixelSize(), f.scaled(10));
 }
 

@@ -1,0 +1,163 @@
+// The runtime library's pure rules, each from one table: the string-to-
+// integer conversion, the I/O error codes and messages, reading 8-bit texts.
+#include "platform/rtl/ansitext.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/inouterror.h"
+#include "platform/rtl/strtoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+
+using namespace quorin;
+using namespace std::string_literals;
+
+namespace {
+
+TEST(StrToInt, WholeTextBlanksSignDecimalOrHex) {
+    const struct {
+        std::string text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"0012", 12}, // zeros in front are decimal
+        {"  42", 42},
+        {"\t7", 7},
+        {" -7", -7},
+        {"+5", 5},
+        {"-5", -5},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"$1F", 31},
+        {"$ff", 255},
+        {"-$1F", -31},
+        {"x10", 16},
+        {"X10", 16},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"$7FFFFFFF", INT32_MAX},
+        {"$FFFFFFFF", -1}, // hexadecimal uses all 32 bits
+        {"$80000000", INT32_MIN},
+        // Not numbers.
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"42 ", std::nullopt}, // nothing may follow the digits
+        {"4 2", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"--5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"- 7", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"$-1", std::nullopt},
+        {"$G", std::nullopt},
+        {"2147483648", std::nullopt}, // beyond 32 bits
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"\n5", std::nullopt},          // only spaces and tabs count as blanks
+        {"\xef\xbc\x91", std::nullopt}, // a full-width digit
+        {"5\0"s, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(tryStrToInt(c.text), c.value) << testing::PrintToString(c.text);
+        if (c.value) {
+            EXPECT_EQ(strToInt(c.text), *c.value);
+        } else {
+            try {
+                strToInt(c.text);
+                ADD_FAILURE() << "no exception for " << testing::PrintToString(c.text);
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.message(), "'" + c.text + "' is not a valid integer value");
+            }
+        }
+    }
+}
+
+TEST(InOutError, LinuxErrorsMapToWindowsCodesWithTheirMessages) {
+    const struct {
+        int err;
+        bool folderMissing;
+        int code;
+        const char *message;
+    } cases[] = {
+        {ENOENT, false, 2, "File not found"},
+        {ENOENT, true, 3, "Invalid filename"},
+        {ENOTDIR, false, 3, "Invalid filename"},
+        {ENAMETOOLONG, false, 3, "Invalid filename"},
+        {ELOOP, false, 3, "Invalid filename"},
+        {EMFILE, false, 4, "Too many open files"},
+        {ENFILE, false, 4, "Too many open files"},
+        {EACCES, false, 5, "File access denied"},
+        {EPERM, false, 5, "File access denied"},
+        {EROFS, false, 5, "File access denied"},
+        {EISDIR, false, 5, "File access denied"},
+        {ETXTBSY, false, 32, "I/O error 32"},
+        {EAGAIN, false, 32, "I/O error 32"},
+        {ENOSPC, false, 101, "Disk full"},
+        {EDQUOT, false, 101, "Disk full"},
+        {EFBIG, false, 101, "Disk full"},
+        {ENXIO, false, 21, "I/O error 21"},
+        {ENODEV, false, 21, "I/O error 21"},
+        {EIO, false, 31, "I/O error 31"},
+        {EPIPE, false, 109, "I/O error 109"},
+        {ECONNRESET, false, 109, "I/O error 109"},
+        {EBADF, false, EBADF, "I/O error 9"}, // any other: the errno itself
+        {EINVAL, true, EINVAL, "I/O error 22"},
+    };
+    for (const auto &c : cases) {
+        const EInOutError e = EInOutError::fromErrno(c.err, c.folderMissing);
+        EXPECT_EQ(e.errorCode(), c.code) << c.err;
+        EXPECT_EQ(e.message(), c.message) << c.err;
+        EXPECT_STREQ(e.className(), "EInOutError");
+    }
+    const struct {
+        int code;
+        const char *message;
+    } table[] = {
+        {100, "Read beyond end of file"},
+        {106, "Invalid numeric input"},
+        {105, "I/O error 105"},
+        {123, "I/O error 123"},
+        {0, "I/O error 0"},
+    };
+    for (const auto &c : table)
+        EXPECT_EQ(EInOutError(c.code).message(), c.message) << c.code;
+}
+
+TEST(AnsiText, Utf8WhenValidElseWindows1252) {
+    const struct {
+        std::string bytes;
+        bool valid;
+        std::string utf8;
+    } cases[] = {
+        {"", true, ""},
+        {"abc", true, "abc"},
+        {"a\0b"s, true, "a\0b"s},
+        {"S\xC3\xA3o", true, "S\xC3\xA3o"},             // "São" as UTF-8 stays
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"}, // four bytes
+        {"S\xE3o", false, "S\xC3\xA3o"},                // "São" in Windows-1252
+        {"\x80", false, "\xE2\x82\xAC"},                // the euro sign
+        {"\x81", false, "\xC2\x81"},                    // undefined: itself
+        {"\x9F", false, "\xC5\xB8"},                    // Y with diaeresis
+        {"\xFF", false, "\xC3\xBF"},
+        {"\xC3\xA3\xE3", false, "\xC3\x83\xC2\xA3\xC3\xA3"},     // one bad byte: all 1252
+        {"\xC0\x80", false, "\xC3\x80\xE2\x82\xAC"},             // overlong
+        {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // a surrogate
+        {"\xF4\x90\x80\x80", false, "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"}, // > U+10FFFF
+        {"\xE2\x82", false, "\xC3\xA2\xE2\x80\x9A"},                             // cut short
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ansiToUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+    }
+}
+
+} // namespace
