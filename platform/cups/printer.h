@@ -27,8 +27,8 @@
 //            (cupsLastErrorString()).
 // A failed query of the list is reported the same way by PrinterIndex(),
 // which the dialog always calls after Printers(); Printers() then holds no
-// entry. (The failing step is thus the default-printer search, as where
-// such a failure shows on the original system.)
+// entry. (The failing step is thus always the default-printer search, and
+// the dialog's lists stay empty.)
 //
 // Tests put a PrinterBackend of their own in front with
 // ScopedOverride<PrinterBackend>; the printer object then forgets what it

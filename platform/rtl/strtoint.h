@@ -4,8 +4,8 @@
 // then at most one sign, then either decimal digits or a hexadecimal number
 // written with a leading "$", "x", "X", "0x" or "0X". Nothing may follow the
 // digits, not even a blank. Decimal numbers must fit in 32 signed bits;
-// hexadecimal ones may use all 32 bits and wrap ("$FFFFFFFF" is -1), as the
-// suite's runtime does.
+// hexadecimal ones may use all 32 bits and wrap ("$FFFFFFFF" is -1), so a
+// value written in hexadecimal reads back as the same 32 bits.
 //
 //   tryStrToInt("  42") -> 42        tryStrToInt("42 ") -> none
 //   tryStrToInt("-$1F") -> -31       tryStrToInt("")    -> none

@@ -1,8 +1,8 @@
 // The print options dialog run modally in-process, driven by keys and the
 // mouse: what FormShow sets at a showing, what OK writes, the lines-per-page
 // field, graphic mode, and failures inside FormShow. The system's printers
-// are the worked example's "A on LPT1:" and "B on LPT2:" (default A) unless
-// a test says otherwise; the drive C: is a temporary folder.
+// are "A on LPT1:" and "B on LPT2:" (default A), port-style entries of two
+// printers, unless a test says otherwise; the drive C: is a temporary folder.
 #include "dialogs/ufotipoimpr.h"
 
 #include "platform/rtl/exceptions.h"
@@ -109,7 +109,7 @@ struct TipoImprFixture : testing::Test {
     std::unique_ptr<TfoTipoImpr> dialog;
 };
 
-TEST_F(TipoImprFixture, TheFirstShowingWithStartSettingsIsTheWorkedExample) {
+TEST_F(TipoImprFixture, TheFirstShowingWithStartSettingsOffersThePairsAndPreselectsViewing) {
     const int result = run([this] {
         EXPECT_EQ(entries(*dialog->ComboBox1), (Lines{"A on LPT1:", "B on LPT2:", "VISUALIZAR"}));
         EXPECT_EQ(entries(*dialog->ComboBox2), (Lines{"LPT1", "LPT2"}));
