@@ -2,10 +2,13 @@
 
 #include "dosattrib.h"
 #include "os.h"
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/inouterror.h"
 #include "wildcard.h"
+#include "windowsname.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QLocale>
 #include <QString>
 
@@ -16,18 +19,32 @@ namespace quorin::fs {
 
 namespace {
 
-// The listing order: the locale's case-blind collation, digits as
-// characters, then the bytes.
+// The collation: the locale's, or the root collation when the locale has
+// none of its own. (English has no tailoring: its collation is the root's.)
+QLocale collationLocale() {
+    const QLocale locale;
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString decoded(std::string_view name) {
+    const std::string text = ansiToUtf8(name);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The listing order: the collation, then the bytes.
 class NameOrder {
 public:
-    NameOrder() : m_collator(QLocale()) {
+    NameOrder() : m_collator(collationLocale()) {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
         m_collator.setNumericMode(false);
         m_collator.setIgnorePunctuation(false);
     }
-    int compare(std::string_view a, const QString &qa, std::string_view b,
-                const QString &qb) const {
-        const int r = m_collator.compare(qa, qb);
+    QCollatorSortKey key(std::string_view name) const { return m_collator.sortKey(decoded(name)); }
+    static int compare(std::string_view a, const QCollatorSortKey &ka, std::string_view b,
+                       const QCollatorSortKey &kb) {
+        const int r = ka.compare(kb);
         if (r != 0)
             return r < 0 ? -1 : 1;
         const int bytes = a.compare(b);
@@ -37,10 +54,6 @@ public:
 private:
     QCollator m_collator;
 };
-
-QString decoded(std::string_view name) {
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
-}
 
 class DirReader {
 public:
@@ -85,12 +98,18 @@ std::string joined(const std::string &dir, std::string_view name) {
     return path;
 }
 
+// What the entry itself tells: no folder, a name Windows can spell, matching
+// the mask.
+bool mayBeListed(const struct dirent &e, std::string_view mask) {
+    return e.d_type != DT_DIR && isValidWindowsName(e.d_name) && matchesMask(e.d_name, mask);
+}
+
 // A plain file for the listing: a regular file (links followed) that is
-// neither hidden nor system.
-bool isListedFile(const std::string &dir, const struct dirent &e) {
-    const std::string path = joined(dir, e.d_name);
-    if (e.d_type != DT_REG) {
-        if (e.d_type != DT_LNK && e.d_type != DT_UNKNOWN)
+// neither hidden nor system. `type` is the entry's d_type.
+bool isListedFile(const std::string &dir, std::string_view name, unsigned char type) {
+    const std::string path = joined(dir, name);
+    if (type != DT_REG) {
+        if (type != DT_LNK && type != DT_UNKNOWN)
             return false;
         struct stat st {};
         if (os().stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -99,62 +118,92 @@ bool isListedFile(const std::string &dir, const struct dirent &e) {
     return !isHiddenOrSystem(path);
 }
 
-bool maybeFile(const struct dirent &e) {
-    return e.d_type != DT_DIR;
+struct Candidate {
+    std::string name;
+    QCollatorSortKey key;
+    unsigned char type;
+};
+
+// Best first.
+bool better(const Candidate &a, const Candidate &b) {
+    return NameOrder::compare(a.name, a.key, b.name, b.key) > 0;
+}
+
+constexpr std::size_t KeptCandidates = 16;
+
+// The old way, for when every kept candidate failed its checks: one more pass
+// over the directory, checking each name that beats the best so far.
+std::optional<std::string> lastFileChecked(const std::string &linuxDir, std::string_view mask,
+                                           const NameOrder &order) {
+    std::optional<Candidate> best;
+    DirReader dir(linuxDir);
+    while (const struct dirent *e = dir.next()) {
+        if (!mayBeListed(*e, mask))
+            continue;
+        Candidate c{e->d_name, order.key(e->d_name), e->d_type};
+        if (best && !better(c, *best))
+            continue;
+        if (isListedFile(linuxDir, c.name, c.type))
+            best = std::move(c);
+    }
+    return best ? std::optional<std::string>(std::move(best->name)) : std::nullopt;
 }
 
 } // namespace
 
 int compareNames(std::string_view a, std::string_view b) {
-    return NameOrder().compare(a, decoded(a), b, decoded(b));
+    const NameOrder order;
+    return NameOrder::compare(a, order.key(a), b, order.key(b));
 }
 
 std::vector<std::string> listFiles(const std::string &linuxDir, std::string_view mask) {
-    struct Item {
-        std::string name;
-        QString key;
-    };
-    std::vector<Item> items;
+    const NameOrder order;
+    std::vector<Candidate> items;
     DirReader dir(linuxDir);
     while (const struct dirent *e = dir.next()) {
-        if (maybeFile(*e) && matchesMask(e->d_name, mask) && isListedFile(linuxDir, *e)) {
-            std::string name = e->d_name;
-            QString key = decoded(name);
-            items.push_back({std::move(name), std::move(key)});
-        }
+        if (mayBeListed(*e, mask) && isListedFile(linuxDir, e->d_name, e->d_type))
+            items.push_back({e->d_name, order.key(e->d_name), e->d_type});
     }
-    const NameOrder order;
-    std::sort(items.begin(), items.end(), [&](const Item &x, const Item &y) {
-        return order.compare(x.name, x.key, y.name, y.key) < 0;
-    });
+    std::sort(items.begin(), items.end(),
+              [](const Candidate &x, const Candidate &y) { return better(y, x); });
     std::vector<std::string> names;
     names.reserve(items.size());
-    for (Item &item : items)
+    for (Candidate &item : items)
         names.push_back(std::move(item.name));
     return names;
 }
 
 std::optional<std::string> lastFile(const std::string &linuxDir, std::string_view mask) {
     const NameOrder order;
-    std::optional<std::string> best;
-    QString bestKey;
-    DirReader dir(linuxDir);
-    while (const struct dirent *e = dir.next()) {
-        if (!maybeFile(*e))
-            continue;
-        const std::string_view name(e->d_name);
-        if (!matchesMask(name, mask))
-            continue;
-        QString key = decoded(name);
-        if (best && order.compare(name, key, *best, bestKey) <= 0)
-            continue;
-        // Only a name that beats the best so far costs a stat or an xattr read.
-        if (!isListedFile(linuxDir, *e))
-            continue;
-        best = std::string(name);
-        bestKey = std::move(key);
+    // The best names seen, as a heap whose top is the worst of them.
+    std::vector<Candidate> kept;
+    kept.reserve(KeptCandidates + 1);
+    const auto worstOnTop = [](const Candidate &x, const Candidate &y) { return better(x, y); };
+    {
+        DirReader dir(linuxDir);
+        while (const struct dirent *e = dir.next()) {
+            if (!mayBeListed(*e, mask))
+                continue;
+            Candidate c{e->d_name, order.key(e->d_name), e->d_type};
+            if (kept.size() == KeptCandidates) {
+                if (!better(c, kept.front()))
+                    continue;
+                std::pop_heap(kept.begin(), kept.end(), worstOnTop);
+                kept.back() = std::move(c);
+            } else {
+                kept.push_back(std::move(c));
+            }
+            std::push_heap(kept.begin(), kept.end(), worstOnTop);
+        }
     }
-    return best;
+    std::sort_heap(kept.begin(), kept.end(), worstOnTop); // best first
+    for (const Candidate &c : kept) {
+        if (isListedFile(linuxDir, c.name, c.type))
+            return c.name;
+    }
+    if (kept.size() < KeptCandidates)
+        return std::nullopt; // every name was looked at
+    return lastFileChecked(linuxDir, mask, order);
 }
 
 } // namespace quorin::fs

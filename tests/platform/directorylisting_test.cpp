@@ -53,6 +53,58 @@ TEST(DirectoryListing, OrderIsCaseBlindWithDigitsAsCharacters) {
     }
 }
 
+// Letters sort where they belong under every locale, "C" and none included,
+// and a name that is not UTF-8 is read as Windows-1252.
+TEST(DirectoryListing, OrderIsAlphabeticalWhateverTheLocale) {
+    const struct {
+        std::vector<std::string> sorted;
+    } cases[] = {
+        {{"Tmp\xc3\xa9.IMP", "Tmpf.IMP"}},         // é (UTF-8) before f
+        {{"Tmpd.IMP", "Tmp\xe9.IMP", "Tmpf.IMP"}}, // é (Windows-1252) between d and f
+        {{"Tmp_1.IMP", "Tmp1.IMP"}},               // punctuation before digits
+        {{"Tmpa.IMP", "TMP\xc9Z.IMP", "tmp\xe9zz.imp", "Tmpf.IMP"}},
+    };
+    LocaleGuard guard;
+    for (const char *locale : {"C", "POSIX", "en_US", "pt_BR", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const auto &c : cases) {
+            test::TempDrive drive;
+            for (auto name = c.sorted.rbegin(); name != c.sorted.rend(); ++name)
+                drive.file("c/" + *name, "x");
+            EXPECT_EQ(listFiles(drive.c(), "Tmp*.IMP"), c.sorted) << locale;
+            EXPECT_EQ(lastFile(drive.c(), "Tmp*.IMP"), c.sorted.back()) << locale;
+        }
+    }
+}
+
+// Names that no Windows folder can hold are never listed: a report found
+// can always be opened again by its name.
+TEST(DirectoryListing, NamesWindowsCannotSpellAreNeverListed) {
+    test::TempDrive drive;
+    drive.file("c/Tmpa.IMP", "x");
+    for (const char *name : {"Tmpz:x.IMP", "Tmpz*.IMP", "Tmpz?.IMP", "Tmpz\x01.IMP", "Tmpz\\x.IMP",
+                             "Tmpz<.IMP", "Tmpz|.IMP", "Tmpz\".IMP"})
+        drive.file(std::string("c/") + name, "x");
+    EXPECT_EQ(listFiles(drive.c(), "Tmp*.IMP"), std::vector<std::string>{"Tmpa.IMP"});
+    EXPECT_EQ(lastFile(drive.c(), "Tmp*.IMP"), "Tmpa.IMP");
+}
+
+// More names that fail the checks than the lookup keeps at the top: the
+// folder is read again, and the best plain file still wins.
+TEST(DirectoryListing, ManyNamesThatAreNoFilesAtTheTop) {
+    test::TempDrive drive;
+    drive.file("c/Tmp1.IMP", "x");
+    drive.file("c/Tmp2.IMP", "x");
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Tmp9" + std::to_string(100 + i) + ".IMP";
+        if (i % 2)
+            drive.link("c/" + name, drive.c("missing"));
+        else
+            ASSERT_EQ(::mkfifo(drive.c(name).c_str(), 0644), 0);
+    }
+    EXPECT_EQ(lastFile(drive.c(), "Tmp*.IMP"), "Tmp2.IMP");
+}
+
 // Only plain files of the folder itself that match are listed.
 TEST(DirectoryListing, OnlyMatchingPlainFiles) {
     test::TempDrive drive;
