@@ -1,5 +1,7 @@
-# Quorin: `make run` builds and starts the program, `make test` builds and
-# runs every test. Both install what is missing first.
+# Quorin: `make run` builds the program optimised and starts it, `make test`
+# builds the development build and runs every test, `make package` builds the
+# Debian package build-release/quorin_VERSION_ARCH.deb from the optimised
+# build. Each installs what is missing first.
 #
 # CI=true makes warnings errors. QUORIN_DOSDEVICES, when set, is the drive map
 # `make run` uses; otherwise it runs on the sample drive in examples/.
@@ -8,7 +10,7 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: all deps build run test build-asan test-asan bench format clean
+.PHONY: all deps build run test build-asan test-asan build-release package bench format clean
 
 all: build
 
@@ -19,8 +21,8 @@ build: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
-run: build
-	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" build/quorin
+run: build-release
+	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" build-release/quorin
 
 test: build
 	@ctest --preset dev -j $(JOBS) $(CTEST_ARGS)
@@ -32,8 +34,17 @@ build-asan: deps
 test-asan: build-asan
 	@ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
 
+# The optimised program alone (no tests, no benchmarks).
+build-release: deps
+	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target quorin
+
+package: build-release
+	@cd build-release && cpack -G DEB >/dev/null
+	@ls build-release/quorin_*.deb
+
 bench: deps
-	@cmake --preset release >/dev/null
+	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bench/run-all build-release
 

@@ -8,6 +8,9 @@
 // job (TForm1::FormShow); closing it ends the loop and the program exits 0.
 // A failure before the loop runs (no display, a form that cannot be built)
 // ends with exit code 1 and an "Application Error" report on standard error.
+// --help and --version are answered first, without a display
+// (app/commandline.h); every other argument is ignored.
+#include "app/commandline.h"
 #include "app/tform1.h"
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
@@ -46,6 +49,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 int main(int argc, char **argv) {
+    if (const auto answered = quorin::answerInformationOption(argc, argv, stdout))
+        return *answered;
     g_previousHandler = qInstallMessageHandler(messageHandler);
     try {
         QApplication application(argc, argv);

@@ -1,5 +1,6 @@
 // Viewing: the real xdg-open, with a recording viewer registered for plain
-// text in temporary XDG folders.
+// text in temporary XDG folders, whose MIME database holds the report type
+// that the package installs (packaging/quorin.xml).
 #include "app/core/visualizaspool.h"
 #include "platform/rtl/scopedoverride.h"
 #include "platform/shell/desktopopen.h"
@@ -68,16 +69,19 @@ private:
 };
 
 // A desktop with no environment of its own (xdg-open's generic path), a
-// viewer "rec.desktop" for text/plain, and a spool folder as the current
-// directory. The viewer records its directory and arguments, then waits
-// until the test releases it.
+// viewer "rec.desktop" for text/plain alone, the report type in the MIME
+// database, and a spool folder as the current directory. The reports hold
+// printer control codes, which make them binary data to a content check. The
+// viewer records its directory and arguments, then waits until the test
+// releases it.
 class ViewerDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         char real[PATH_MAX];
         root = ::realpath(dir.path().toStdString().c_str(), real);
-        for (const char *sub : {"data", "data/applications", "config", "spool", "bin"})
+        for (const char *sub : {"data", "data/applications", "data/mime", "data/mime/packages",
+                                "config", "spool", "bin"})
             ASSERT_EQ(::mkdir((root + "/" + sub).c_str(), 0755), 0);
         ASSERT_EQ(::mkfifo((root + "/release").c_str(), 0600), 0);
         write("bin/rec.sh", "#!/bin/sh\n"
@@ -94,8 +98,9 @@ protected:
                                                "Exec=" +
                                                    root + "/bin/rec.sh %f\nMimeType=text/plain;\n");
         write("config/mimeapps.list", "[Default Applications]\ntext/plain=rec.desktop\n");
-        write("spool/TmpA.IMP", "Linha 1\r\nLinha 2\r\n");
-        write("spool/Tmp B.IMP", "Linha 1\r\n");
+        // ESC @ (reset), SI (condensed), DC2 (normal), form feed.
+        for (const char *name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"})
+            write(std::string("spool/") + name, "\x1b@\x0fLinha 1\r\n\x12Linha 2\r\n\f");
 
         env.set("XDG_DATA_HOME", root + "/data");
         env.set("XDG_DATA_DIRS", root + "/data");
@@ -106,6 +111,14 @@ protected:
              {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
               "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER"})
             env.set(name, std::nullopt);
+        // The report type, as the package installs it.
+        {
+            std::ifstream type(QUORIN_SOURCE_DIR "/packaging/quorin.xml", std::ios::binary);
+            ASSERT_TRUE(type);
+            std::ofstream(root + "/data/mime/packages/quorin.xml", std::ios::binary)
+                << type.rdbuf();
+        }
+        ASSERT_EQ(std::system(("update-mime-database '" + root + "/data/mime'").c_str()), 0);
         char cwd[PATH_MAX];
         savedCwd = ::getcwd(cwd, sizeof cwd);
         ASSERT_EQ(::chdir((root + "/spool").c_str()), 0);
@@ -132,8 +145,8 @@ protected:
 
 } // namespace
 
-TEST_F(ViewerDesktop, ViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor) {
-    for (const std::string name : {"TmpA.IMP", "Tmp B.IMP"}) {
+TEST_F(ViewerDesktop, TextViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor) {
+    for (const std::string name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"}) {
         ::unlink((root + "/record").c_str());
         ::unlink((root + "/done").c_str());
         VisualizaSpool(0, name);

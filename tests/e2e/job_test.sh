@@ -50,7 +50,8 @@ check_eq "file destinations: the spool file is unchanged" "$before" "$(stamp "$C
 new_drive viewer
 mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"
 printf 'C:\\spool\r\n' >"$CDRIVE/QuoRin.txt"
-make_report "$CDRIVE/spool/Tmp0002.IMP"
+# A report for a dot-matrix printer: ESC @, SI, DC2 and a form feed.
+printf '\033@\017RELATORIO\r\n\022linha 1\r\n\f' >"$CDRIVE/spool/Tmp0002.IMP"
 printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
 ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
 mkdir -p "$XDG_DATA_HOME/applications"
@@ -59,10 +60,15 @@ cat >"$XDG_DATA_HOME/applications/quorin-test-viewer.desktop" <<DESKTOP
 Type=Application
 Name=Recording viewer
 Exec=$E2E_TMP/viewer.sh %f
-MimeType=text/plain;application/octet-stream;
+MimeType=text/plain;
 DESKTOP
-printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\napplication/octet-stream=quorin-test-viewer.desktop\n' \
-    >"$XDG_CONFIG_HOME/mimeapps.list"
+printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+# The report type as the package installs it: the report, binary data to a
+# content check, reaches the text viewer.
+mkdir -p "$E2E_TMP/share/mime/packages"
+cp "$QUORIN_SOURCE_DIR/packaging/quorin.xml" "$E2E_TMP/share/mime/packages/"
+update-mime-database "$E2E_TMP/share/mime"
+export XDG_DATA_DIRS="$E2E_TMP/share:/usr/local/share:/usr/share"
 cat >"$E2E_TMP/viewer.sh" <<VIEWER
 #!/bin/sh
 printf '%s|%s\n' "\$*" "\$(pwd)" >>"$E2E_TMP/viewer.log"

@@ -1,0 +1,122 @@
+// The command line: which arguments ask for --help or --version, and what
+// answering them writes and returns.
+#include "app/commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace quorin;
+
+namespace {
+
+std::vector<const char *> arguments(std::vector<const char *> rest) {
+    rest.insert(rest.begin(), "quorin");
+    return rest;
+}
+
+// The text written to a temporary file by answerInformationOption, and its
+// result.
+struct Answer {
+    std::optional<int> code;
+    std::string text;
+};
+
+Answer answer(std::vector<const char *> rest) {
+    const auto argv = arguments(std::move(rest));
+    std::FILE *out = std::tmpfile();
+    Answer result;
+    result.code = answerInformationOption(static_cast<int>(argv.size()), argv.data(), out);
+    std::rewind(out);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0)
+        result.text.append(buffer, n);
+    std::fclose(out);
+    return result;
+}
+
+} // namespace
+
+TEST(CommandLine, WhichOptionTheArgumentsAskFor) {
+    using enum InformationOption;
+    const struct {
+        std::vector<const char *> args;
+        InformationOption expected;
+    } cases[] = {
+        {{}, None},
+        {{"--help"}, Help},
+        {{"--version"}, Version},
+        {{"--h"}, Help},
+        {{"--hel"}, Help},
+        {{"--v"}, Version},
+        {{"--vers"}, Version},
+        // The first of the two decides.
+        {{"--version", "--help"}, Version},
+        {{"--help", "--version"}, Help},
+        // Anything else is ignored, before or after.
+        {{"-platform", "xcb", "x.IMP", "--version"}, Version},
+        {{"--help", "--nonsense"}, Help},
+        {{"--nonsense"}, None},
+        {{"-h"}, None},
+        {{"-v"}, None},
+        {{"--"}, None},
+        {{"--helpx"}, None},
+        {{"--help=yes"}, None},
+        {{"--versions"}, None},
+        {{"-help"}, None},
+        {{"--HELP"}, None},
+        {{"help"}, None},
+        // After a lone "--" everything is an operand.
+        {{"--", "--help"}, None},
+        {{"x", "--", "--version"}, None},
+    };
+    for (const auto &c : cases) {
+        const auto argv = arguments(c.args);
+        std::string shown;
+        for (const char *a : c.args)
+            shown += std::string(" ") + a;
+        EXPECT_EQ(informationOption(static_cast<int>(argv.size()), argv.data()), c.expected)
+            << "quorin" << shown;
+    }
+}
+
+TEST(CommandLine, AnswersOnTheGivenStreamWithZero) {
+    const Answer help = answer({"x", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.text, helpText());
+    EXPECT_TRUE(help.text.starts_with("Usage: quorin [OPTION]\n")) << help.text;
+    EXPECT_NE(help.text.find("\n      --help     display this help and exit\n"), std::string::npos);
+    EXPECT_NE(help.text.find("\n      --version  output version information and exit\n"),
+              std::string::npos);
+    EXPECT_TRUE(help.text.ends_with("Full documentation: man quorin\n"));
+    for (std::size_t start = 0, end; start < help.text.size(); start = end + 1) {
+        end = help.text.find('\n', start);
+        EXPECT_LE(end - start, 79u) << help.text.substr(start, end - start);
+    }
+
+    const Answer version = answer({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.text, "quorin " QUORIN_EXPECTED_VERSION "\n"
+                            "Copyright (C) 2026 Quorin maintainers. All rights reserved.\n");
+
+    const Answer none = answer({"--nonsense"});
+    EXPECT_EQ(none.code, std::nullopt);
+    EXPECT_EQ(none.text, "");
+}
+
+TEST(CommandLine, AFailedWriteEndsWithOne) {
+    std::FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    const auto argv = arguments({"--version"});
+    testing::internal::CaptureStderr();
+    const auto code = answerInformationOption(static_cast<int>(argv.size()), argv.data(), full);
+    const std::string error = testing::internal::GetCapturedStderr();
+    std::fclose(full);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(error, std::string("quorin: write error: ") + std::strerror(ENOSPC) + "\n");
+}
