@@ -1,6 +1,7 @@
 #include "filesystem.h"
 
 #include "os.h"
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/inouterror.h"
 #include "wildcard.h"
 #include "windowsname.h"
@@ -155,11 +156,13 @@ LookupResult lookupOnce(const std::string &folder, const std::string &name, bool
     return {Found::Missing, name, 0};
 }
 
-LookupResult lookup(const std::string &folder, const std::string &name) {
+// The name as it stands, then (not found) without its trailing spaces and
+// dots, which do not belong to a Windows name. A name not found is kept
+// without them.
+LookupResult lookupTrimmed(const std::string &folder, const std::string &name) {
     LookupResult r = lookupOnce(folder, name);
     if (r.kind != Found::Missing)
         return r;
-    // As on Windows, trailing spaces and dots do not belong to a name.
     std::size_t end = name.size();
     while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.'))
         --end;
@@ -169,6 +172,16 @@ LookupResult lookup(const std::string &folder, const std::string &name) {
     if (r.kind == Found::Missing)
         r.name = name.substr(0, end);
     return r;
+}
+
+// A name that is not UTF-8 is one of the suite's 8-bit texts: when its bytes
+// name nothing, it is read as Windows-1252, the way Linux spells its letters
+// (and a name to be created takes that spelling).
+LookupResult lookup(const std::string &folder, const std::string &name) {
+    LookupResult r = lookupTrimmed(folder, name);
+    if (r.kind != Found::Missing || isValidUtf8(name))
+        return r;
+    return lookupTrimmed(folder, ansiToUtf8(name));
 }
 
 } // namespace

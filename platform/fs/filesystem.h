@@ -35,7 +35,10 @@
 //     entry equal to it but for letter case (several: the first in byte
 //     order). As on Windows, a component that is found by neither way and
 //     ends in spaces or dots is looked up once more without them. A component
-//     that is not found is kept as written.
+//     that is not valid UTF-8 (a name from the suite's 8-bit files) and whose
+//     bytes name nothing is then looked up as Windows-1252 text spelt in
+//     UTF-8 ("RELAT\xD3RIOS" finds "RELATÓRIOS"). A component that is not
+//     found is kept as written, an 8-bit one in its UTF-8 spelling.
 //   - A component holding a control byte (1-31) or one of < > : " | * ? is
 //     not a valid Windows name: EInOutError 123 ("I/O error 123").
 //   - Symbolic links inside a drive are followed by the system.

@@ -217,6 +217,17 @@ TEST(SpoolLookup, EdgeCases) {
     }
 }
 
+TEST(SpoolLookup, APointerLineInWindows1252FindsItsFolder) {
+    TempDrive d;
+    d.mkdir("c/RELAT\xc3\x93RIOS");
+    d.file("c/RELAT\xc3\x93RIOS/Tmp1.IMP", "x");
+    d.file("c/QuoRin.txt", "C:\\RELAT\xd3RIOS\r\n");
+    d.startIn("c");
+    enterDirectory(spoolDirectoryText());
+    EXPECT_EQ(TempDrive::cwd(), d.c("RELAT\xc3\x93RIOS"));
+    EXPECT_EQ(lastSpoolFile(), "Tmp1.IMP");
+}
+
 TEST(SpoolLookup, DefaultsWithoutPointerFile) {
     {
         TempDrive d;

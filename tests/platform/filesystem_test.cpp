@@ -21,6 +21,8 @@ protected:
         d.mkdir("c/Spool Dir");
         d.mkdir("c/Mixed");
         d.mkdir("c/Mixed/Sub");
+        d.mkdir("c/RELAT\xc3\x93RIOS"); // "RELATÓRIOS" as Linux spells it
+        d.mkdir("c/lat\xe9");           // an 8-bit name on disk
         d.mkdir("c/DUP");
         d.mkdir("c/Dup");
         d.mkdir("c/dup");
@@ -60,6 +62,12 @@ TEST_F(Drives, WindowsNamesMapToLinuxPaths) {
         {"D:\\spool\\x", "d/Spool/x"},
         {"\\RODEDOROD", "c/RODEDOROD"}, // current drive
         {"rodedorod", "c/RODEDOROD"},   // relative to C:'s current directory
+        // The suite's 8-bit names: their bytes first, else read as Windows-1252.
+        {"C:\\RELAT\xd3RIOS", "c/RELAT\xc3\x93RIOS"},
+        {"C:\\relat\xf3rios\\x", "c/RELAT\xc3\x93RIOS/x"},
+        {"C:\\RELAT\xc3\x93RIOS", "c/RELAT\xc3\x93RIOS"},
+        {"C:\\lat\xe9", "c/lat\xe9"},
+        {"C:\\NOVO\xc9.txt", "c/NOVO\xc3\x89.txt"}, // to be created: as Linux spells it
         {"", "c"},
     };
     auto &fs = FileSystem::instance();
