@@ -5,6 +5,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+
 namespace quorin {
 
 namespace {
@@ -65,6 +67,7 @@ PrinterBackend &TPrinter::backend() {
         m_listBuilt = false;
         m_destinations.clear();
         m_entries.clear();
+        m_aliases.clear();
         m_listFailure.reset();
         m_defaultKnown = false;
         m_default.reset();
@@ -85,8 +88,40 @@ void TPrinter::buildList() {
         return;
     }
     m_entries.reserve(m_destinations.size());
-    for (const auto &dest : m_destinations)
-        m_entries.push_back(dest.name + " on \\\\" + dest.server + "\\" + dest.name);
+    m_aliases.reserve(m_destinations.size());
+    for (std::size_t i = 0; i < m_destinations.size(); ++i) {
+        const PrinterBackend::Destination &dest = m_destinations[i];
+        const std::string path = "\\\\" + dest.server + "\\" + dest.name;
+        if (path.size() <= PortTextMax && path.find(':') == std::string::npos) {
+            m_entries.push_back(dest.name + " on " + path);
+            m_aliases.emplace_back();
+        } else {
+            m_aliases.push_back("CUPS" + std::to_string(i + 1));
+            m_entries.push_back(dest.name + " on " + m_aliases.back() + ":");
+        }
+    }
+}
+
+std::optional<PrinterBackend::Destination> TPrinter::destinationForPort(std::string_view name) {
+    backend(); // what another backend handed out counts no more
+    if (!m_listBuilt)
+        return std::nullopt;
+    if (!name.empty() && name.back() == ':')
+        name.remove_suffix(1);
+    const auto blindEqual = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) {
+                       return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+                   };
+                   return lower(x) == lower(y);
+               });
+    };
+    for (std::size_t i = 0; i < m_aliases.size(); ++i) {
+        if (!m_aliases[i].empty() && blindEqual(m_aliases[i], name))
+            return m_destinations[i];
+    }
+    return std::nullopt;
 }
 
 const std::vector<std::string> &TPrinter::Printers() {

@@ -7,11 +7,19 @@
 // Entries. One per destination of libcups (cupsGetDests2 on the default
 // scheduler: its queues and the user's lpoptions), in libcups' order, with
 // instances ("Q/draft") left out: "%s on %s" filled with the queue's name
-// and its shared-printer path \\SERVER\NAME, SERVER being "localhost" for
-// this machine's scheduler, else the host libcups talks to (scheduler.h).
-// So "Laser on \\localhost\Laser", and the device name that the dialog
-// derives from it (what follows " on ") is a path that the copy prints to
-// as a raw job.
+// and its port, the text that the print options dialog turns into a device
+// name (what follows " on ", at most PortTextMax characters, colons removed)
+// and that the copy prints to as a raw job:
+//   - the queue's shared-printer path \\SERVER\NAME, SERVER being
+//     "localhost" for this machine's scheduler, else the host libcups talks
+//     to (scheduler.h), when that path comes through the dialog unchanged:
+//     "Laser on \\localhost\Laser";
+//   - otherwise (a path longer than PortTextMax characters, or one holding a
+//     colon, as a queue "a:b" or a server given by an IPv6 address does) the
+//     port "CUPSn:", n being the entry's place in the list counted from 1:
+//     "Relatorios_Financeiros_Filial_Sao_Paulo_Centro on CUPS2:". Its device
+//     name "CUPS2" leads back to exactly that queue (destinationForPort), so
+//     no entry ever reaches another queue that shares a prefix with it.
 //
 // Default. libcups' default destination, as it orders the sources: LPDEST,
 // PRINTER, the user's lpoptions default, the scheduler's default.
@@ -41,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorin {
@@ -76,6 +85,15 @@ public:
     // The destination of entry `index` (as Printers() lists them).
     const PrinterBackend::Destination &destination(int index);
 
+    // The longest port text the dialog keeps whole.
+    static constexpr std::size_t PortTextMax = 50;
+
+    // The destination that a device name derived from one of this run's
+    // entries stands for when its port is "CUPSn:" ("CUPS2" or "cups2:");
+    // nullopt for any other name, and when the list has not been asked for
+    // in this run (nothing was handed out then).
+    std::optional<PrinterBackend::Destination> destinationForPort(std::string_view deviceName);
+
     TPrinter(const TPrinter &) = delete;
     TPrinter &operator=(const TPrinter &) = delete;
 
@@ -89,6 +107,7 @@ private:
     bool m_listBuilt = false;
     std::vector<PrinterBackend::Destination> m_destinations;
     std::vector<std::string> m_entries;
+    std::vector<std::string> m_aliases; // "CUPSn" of an entry, else empty
     std::optional<EOSError> m_listFailure;
     bool m_defaultKnown = false;
     std::optional<std::string> m_default;

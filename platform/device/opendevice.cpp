@@ -1,6 +1,7 @@
 #include "opendevice.h"
 
 #include "platform/cups/cupsjob.h"
+#include "platform/cups/printer.h"
 #include "platform/fs/filesystem.h"
 #include "platform/fs/windowsname.h"
 #include "platform/rtl/inouterror.h"
@@ -44,6 +45,8 @@ std::unique_ptr<OutputTarget> openDevice(std::string_view name, const DeviceRequ
     const fs::FileSystem &files = fs::FileSystem::instance();
     if (std::optional<std::string> target = files.deviceTarget(name))
         return openPath(*target, request);
+    if (const auto queue = TPrinter::instance().destinationForPort(name))
+        return std::make_unique<cups::CupsJob>(queue->server, queue->name, request.jobTitle);
     if (const auto printer = sharedPrinterName(name)) {
         if (const int code = fs::badNetworkName(printer->server, printer->queue))
             throw EInOutError(code);

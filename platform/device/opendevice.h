@@ -9,6 +9,9 @@
 //     drive map gives that device. A path under /dev is just opened: when it
 //     is absent the open fails with "File not found" and nothing is created
 //     there; a mapping to any other place is a file, created or emptied;
+//   - a port "CUPSn" that the printer object handed out in this run for a
+//     queue whose shared-printer path the destination list cannot carry
+//     (platform/cups/printer.h): one raw print job on exactly that queue;
 //   - a shared printer "\\SERVER\QUEUE" (either slash, exactly two parts):
 //     a server "." or ".." is a bad network path (53), a queue "." or ".." a
 //     bad network name (67); the map's unc/SERVER/QUEUE when it holds one

@@ -1,14 +1,19 @@
 // The raw copy to shared printers, against a private CUPS scheduler whose
 // raw queues deliver to a listener of the test on 127.0.0.1.
 #include "app/core/copiaspool.h"
+#include "dialogs/listadestinos.h"
+#include "platform/cups/printer.h"
+#include "platform/rtl/scopedoverride.h"
 #include "tests/app/copytestutil.h"
 #include "tests/support/cupsfixture.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <unistd.h>
 
 using namespace quorin;
@@ -128,6 +133,41 @@ TEST_F(CupsCopy, MissingQueueOrSchedulerFailsLikeAnUnopenableDevice) {
         cups.stop();
         EXPECT_EQ(raisedBy([] { CopiaSpool("\\\\localhost\\Q", "TmpA.IMP"); }),
                   (Raised{53, "I/O error 53"}));
+        s.check();
+    }
+}
+
+// The queues that the printer object offers, each chosen as the print
+// options dialog derives its device name: every one prints on its own queue,
+// never on another that shares a prefix with it.
+TEST_F(CupsCopy, EveryOfferedQueueReceivesItsOwnReport) {
+    const std::string prefix38 = "Relatorios_Financeiros_Filial_Sao_Paul";
+    const std::vector<std::string> queues = {prefix38, prefix38 + "o_Centro", std::string(100, 'R'),
+                                             "a:b"};
+    std::vector<std::unique_ptr<test::RawListener>> listeners;
+    for (const std::string &queue : queues) {
+        listeners.push_back(std::make_unique<test::RawListener>());
+        ASSERT_TRUE(cups.addRawQueue(queue, listeners.back()->uri())) << cups.error();
+    }
+    // A new run: the printer object asks the scheduler.
+    CupsPrinterBackend real;
+    ScopedOverride<PrinterBackend> newRun(real);
+    const std::vector<std::string> &entries = TPrinter::instance().Printers();
+    for (std::size_t q = 0; q < queues.size(); ++q) {
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const std::string &e) {
+            return e.starts_with(queues[q] + " on ");
+        });
+        ASSERT_NE(entry, entries.end()) << queues[q];
+        const std::string device = ListaDestinos::DeviceName(*entry);
+        SpoolFolder s("report for " + queues[q] + "\r\n");
+        CopiaSpool(device, "TmpA.IMP");
+        EXPECT_EQ(listeners[q]->waitForJob(), "report for " + queues[q] + "\r\n")
+            << *entry << " -> " << device;
+        for (std::size_t other = 0; other < queues.size(); ++other)
+            if (other != q) {
+                EXPECT_EQ(listeners[other]->pendingJobs(), 0u)
+                    << *entry << " reached " << queues[other];
+            }
         s.check();
     }
 }

@@ -148,6 +148,51 @@ TEST_F(PrinterTest, EntriesAndDefaultFromTheBackend) {
     }
 }
 
+// Every entry's port comes through the dialog's device-name rule (at most 50
+// characters, colons removed) and leads back to its own queue.
+TEST_F(PrinterTest, PortsThatTheDestinationListCanCarry) {
+    const std::string prefix38 = "Relatorios_Financeiros_Filial_Sao_Paul";
+    const std::string long46 = prefix38 + "o_Centro";
+    const std::string name100(100, 'Q');
+    const std::string farServer = "impressoras-do-departamento-financeiro.example.org";
+    FakePrinterBackend backend({{prefix38, "localhost"},
+                                {long46, "localhost"},
+                                {name100, "localhost"},
+                                {"a:b", "localhost"},
+                                {"Laser", farServer},
+                                {"Laser", "fe80::1"},
+                                {"Fax", "printsrv"}},
+                               "Fax");
+    TPrinter &p = TPrinter::instance();
+    EXPECT_EQ(p.destinationForPort("CUPS2"), std::nullopt) << "nothing handed out yet";
+    EXPECT_EQ(p.Printers(),
+              (Strings{prefix38 + " on \\\\localhost\\" + prefix38, // 50: whole
+                       long46 + " on CUPS2:", name100 + " on CUPS3:", "a:b on CUPS4:",
+                       "Laser on CUPS5:", "Laser on CUPS6:", "Fax on \\\\printsrv\\Fax"}));
+    const struct {
+        const char *port;
+        std::optional<std::string> queue, server;
+    } ports[] = {
+        {"CUPS2", long46, "localhost"},
+        {"cups3", name100, "localhost"},
+        {"CUPS4:", "a:b", "localhost"},
+        {"CUPS5", "Laser", farServer},
+        {"CUPS6", "Laser", "fe80::1"},
+        {"CUPS1", std::nullopt, std::nullopt}, // its path is its port
+        {"CUPS7", std::nullopt, std::nullopt},
+        {"CUPS8", std::nullopt, std::nullopt},
+        {"CUPS", std::nullopt, std::nullopt},
+        {"LPT1", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : ports) {
+        const auto found = p.destinationForPort(c.port);
+        EXPECT_EQ(found ? std::optional<std::string>(found->name) : std::nullopt, c.queue)
+            << c.port;
+        EXPECT_EQ(found ? std::optional<std::string>(found->server) : std::nullopt, c.server)
+            << c.port;
+    }
+}
+
 TEST_F(PrinterTest, FailedListQueryShowsAtTheDefaultSearch) {
     FakePrinterBackend backend;
     backend.failList = true;
