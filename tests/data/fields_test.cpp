@@ -138,6 +138,47 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
     }
 }
 
+// A text field holds UTF-8: a text that is valid UTF-8 as it is, any other
+// taken as Windows-1252 and converted; Size counts its characters.
+TEST(Fields, StringFieldsHoldUtf8AndCountCharacters) {
+    const struct {
+        const char *what;
+        std::string input;
+        const char *held; // nullptr: refused as too long
+    } cases[] = {
+        {"UTF-8 at size", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!",
+         "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!"},
+        {"UTF-8 over size", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!?", nullptr},
+        {"Windows-1252 at size", "\xE3\xE9\x80\x9C!", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xC5\x93!"},
+        {"Windows-1252 over size", "\xE3\xE9\x80\x9C!?", nullptr},
+        {"overlong form is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"encoded surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"cut sequence is not UTF-8", "ab\xC3", "ab\xC3\x83"},
+        {"beyond U+10FFFF is not UTF-8", "\xF4\x90\x80\x80",
+         "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        auto *field = new TStringField(&owner);
+        field->setFieldName("F");
+        field->setSize(5);
+        field->setDataSet(&dataSet);
+        dataSet.Open();
+        dataSet.Append();
+        if (!c.held) {
+            EXPECT_THROW(field->setAsString(c.input), EDatabaseError);
+            EXPECT_TRUE(field->IsNull());
+            continue;
+        }
+        field->setAsString(c.input);
+        EXPECT_EQ(field->AsString(), c.held);
+        dataSet.Post();
+        EXPECT_EQ(dataSet.rows.at(0).values.at(0), db::Value(std::string(c.held)));
+    }
+}
+
 TEST(Fields, ValuesAreSetOnlyInTheEditStatesAndReadEmptyWhenClosed) {
     TComponent owner;
     MemoryDataSet dataSet;
