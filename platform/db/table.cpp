@@ -130,12 +130,12 @@ std::int64_t TTable::internalInsert(const db::ColumnValues &values) {
     return m_engine->insert(m_handle, values);
 }
 
-void TTable::internalUpdate(std::int64_t rowid, const db::ColumnValues &values) {
-    m_engine->update(m_handle, rowid, values);
+void TTable::internalUpdate(const db::Row &original, const db::ColumnValues &values) {
+    m_engine->update(m_handle, original, values);
 }
 
-void TTable::internalDelete(std::int64_t rowid) {
-    m_engine->remove(m_handle, rowid);
+void TTable::internalDelete(const db::Row &original) {
+    m_engine->remove(m_handle, original);
 }
 
 void TTable::initNewRecord() {

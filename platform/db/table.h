@@ -54,8 +54,8 @@ protected:
     void internalClose() override;
     std::vector<db::Row> internalRead() override;
     std::int64_t internalInsert(const db::ColumnValues &values) override;
-    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override;
-    void internalDelete(std::int64_t rowid) override;
+    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override;
+    void internalDelete(const db::Row &original) override;
     void initNewRecord() override;
 
 private:

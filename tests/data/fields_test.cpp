@@ -42,14 +42,14 @@ protected:
         rows.push_back(row);
         return row.rowid;
     }
-    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override {
+    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
         for (db::Row &row : rows)
-            if (row.rowid == rowid)
+            if (row.rowid == original.rowid)
                 for (const auto &[column, value] : values)
                     row.values[static_cast<std::size_t>(column)] = value;
     }
-    void internalDelete(std::int64_t rowid) override {
-        std::erase_if(rows, [&](const db::Row &row) { return row.rowid == rowid; });
+    void internalDelete(const db::Row &original) override {
+        std::erase_if(rows, [&](const db::Row &row) { return row.rowid == original.rowid; });
     }
 
 private:
