@@ -16,6 +16,8 @@ db::Value TFloatField::convert(const db::Value &value) const {
     } else if (const auto *d = std::get_if<double>(&value)) {
         number = *d;
     } else if (const auto *s = std::get_if<std::string>(&value)) {
+        if (s->empty())
+            return std::monostate{};
         const auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), number);
         if (ec != std::errc() || ptr != s->data() + s->size())
             throw EConvertError("'" + *s + "' is not a valid floating point value");

@@ -138,6 +138,40 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
     }
 }
 
+// An empty text clears a number or a date (it is null afterwards) rather
+// than being refused.
+TEST(Fields, EmptyTextClearsNumbersAndDates) {
+    const struct {
+        const char *what;
+        std::function<TField *(TComponent *)> makeField;
+        const char *value;
+    } cases[] = {
+        {"integer", make<TIntegerField>(), "12"},
+        {"smallint", make<TSmallintField>(), "-3"},
+        {"float", make<TFloatField>(), "2.5"},
+        {"date", make<TDateField>(), "2024-02-29"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        TField *field = c.makeField(&owner);
+        field->setFieldName("F");
+        field->setDataSet(&dataSet);
+        dataSet.Open();
+        dataSet.Append();
+        field->setAsString(c.value);
+        dataSet.Post();
+        EXPECT_EQ(field->AsString(), c.value);
+        dataSet.Edit();
+        EXPECT_NO_THROW(field->setAsString(""));
+        EXPECT_TRUE(field->IsNull());
+        dataSet.Post();
+        EXPECT_TRUE(field->IsNull());
+        EXPECT_TRUE(db::isNull(dataSet.rows.at(0).values.at(0)));
+    }
+}
+
 // A text field holds UTF-8: a text that is valid UTF-8 as it is, any other
 // taken as Windows-1252 and converted; Size counts its characters.
 TEST(Fields, StringFieldsHoldUtf8AndCountCharacters) {
