@@ -182,8 +182,10 @@ SqliteEngine::~SqliteEngine() = default;
 std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::string &path,
                                                                 const std::string &context) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0)
         throw EDatabaseError(context + "the database file \"" + path + "\" does not exist");
+    if (!S_ISREG(st.st_mode))
+        throw EDatabaseError(context + "the database \"" + path + "\" is not a file");
     char resolved[PATH_MAX];
     const std::string key = ::realpath(path.c_str(), resolved) ? resolved : path;
     if (auto existing = m_connections[key].lock())

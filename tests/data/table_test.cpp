@@ -244,6 +244,19 @@ TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
     EXPECT_EQ(detail.RecordCount(), 4);
 }
 
+TEST_F(TableTest, FolderGivenAsTheDatabaseIsNotAFile) {
+    std::ofstream(temp.path("aliases.conf")) << "Teste=db\n";
+    try {
+        table.Open();
+        FAIL() << "opened a folder";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(),
+                  "Cannot open table \"pessoa.Db\" of alias \"TESTE\": the database \"" +
+                      temp.path("db") + "\" is not a file");
+    }
+    EXPECT_FALSE(table.Active());
+}
+
 TEST_F(TableTest, AbsentTableAndBadAliasFileFailClearly) {
     table.setTableName("Nada.DB");
     try {
