@@ -6,7 +6,10 @@
 // DisplayFormat and EditFormat are numeric masks: '0' a digit always shown,
 // '#' a digit shown when not a trailing zero, '.' the decimal point.
 // "#0.00" shows at least one integer digit and exactly two decimals, "#0.00000"
-// five. // DisplayText formats with DisplayFormat, EditText with EditFormat (or
+// five. The value is rounded at the last decimal shown, halves away from zero
+// in its shortest decimal form (the digits AsString shows), as AsInteger
+// rounds: "#0.00" shows 1.125 as 1.13 and -1.125 as -1.13.
+// DisplayText formats with DisplayFormat, EditText with EditFormat (or
 // DisplayFormat when that is empty); with no mask, the value's own text.
 #pragma once
 
