@@ -244,6 +244,64 @@ TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
     EXPECT_EQ(detail.RecordCount(), 4);
 }
 
+// The detail goes back to its first record only when the master's link
+// values change; editing, posting or cancelling other fields of the master
+// leaves the detail where it is.
+TEST_F(TableTest, DetailStaysOnItsRecordWhileTheMastersLinkValuesStay) {
+    temp.exec("CREATE TABLE Item (Pessoa INTEGER, Desc VARCHAR(10));"
+              "INSERT INTO Item VALUES (1, 'a1'), (2, 'b1'), (1, 'a2'), (1, 'a3');");
+    TDataSource source;
+    source.setDataSet(&table);
+    TTable detail;
+    detail.setName("TItem");
+    detail.setDatabaseName("teste");
+    detail.setTableName("ITEM");
+    detail.setIndexFieldNames("Pessoa");
+    detail.setMasterSource(&source);
+    detail.setMasterFields("Id");
+    table.setIndexFieldNames("Id");
+    table.Open(); // Ana, 1
+    detail.Open();
+    detail.Next();
+    ASSERT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+
+    table.Edit();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+    table.FieldByName("Nome")->setAsString("Ana Maria");
+    table.Post();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+    EXPECT_EQ(detail.RecNo(), 2);
+    table.Edit();
+    table.FieldByName("Nome")->setAsString("Ana Paula");
+    table.Cancel();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+
+    // A change made meanwhile to the detail's records shows after the
+    // master's next post, the detail still on its record.
+    temp.exec("UPDATE Item SET Desc = 'a2 novo' WHERE Desc = 'a2'");
+    table.Edit();
+    table.FieldByName("Nome")->setAsString("Ana");
+    table.Post();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2 novo");
+
+    // A changed link value moves the detail to the first record of its own.
+    table.Edit();
+    table.FieldByName("Id")->setAsInteger(2);
+    table.Post();
+    EXPECT_EQ(detail.RecNo(), 1);
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "b1");
+    EXPECT_EQ(detail.RecordCount(), 1);
+    table.Prior(); // Bia, 2 as well
+    ASSERT_EQ(table.FieldByName("Nome")->AsString(), "Bia");
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "b1");
+    table.Next(); // Ana again
+    table.Edit();
+    table.FieldByName("Id")->setAsInteger(1);
+    table.Post();
+    EXPECT_EQ(detail.RecordCount(), 3);
+    EXPECT_EQ(detail.RecNo(), 1);
+}
+
 TEST_F(TableTest, FolderGivenAsTheDatabaseIsNotAFile) {
     std::ofstream(temp.path("aliases.conf")) << "Teste=db\n";
     try {
