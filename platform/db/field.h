@@ -82,6 +82,7 @@ public:
 protected:
     // The value as this field stores it; raises for a value it cannot hold.
     virtual db::Value convert(const db::Value &value) const = 0;
+    void setDataType(TFieldType dataType) { m_dataType = dataType; }
 
 private:
     friend class TDataSet;

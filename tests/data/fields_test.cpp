@@ -213,6 +213,15 @@ TEST(Fields, StringFieldsHoldUtf8AndCountCharacters) {
     }
 }
 
+TEST(Fields, BlobTypeIsTheBlobsDataType) {
+    TBlobField blob;
+    EXPECT_EQ(blob.DataType(), ftBlob);
+    EXPECT_EQ(blob.BlobType(), ftBlob);
+    blob.setBlobType(ftParadoxOle);
+    EXPECT_EQ(blob.BlobType(), ftParadoxOle);
+    EXPECT_EQ(blob.DataType(), ftParadoxOle);
+}
+
 TEST(Fields, ValuesAreSetOnlyInTheEditStatesAndReadEmptyWhenClosed) {
     TComponent owner;
     MemoryDataSet dataSet;

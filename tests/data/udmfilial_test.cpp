@@ -145,7 +145,7 @@ TEST_F(DMFilialTest, FieldTableHasItsCountsOrderClassesSizesAndFormats) {
         {"TFilialPercIcmsSimples", ftFloat, 0, "#0.00000"},
         {"TFilialDATAPROCES", ftDate, 0, nullptr},
         {"TFilialTermServ", ftBoolean, 0, nullptr},
-        {"TFilialLogomarca", ftBlob, 240, nullptr},
+        {"TFilialLogomarca", ftParadoxOle, 240, nullptr},
         {"TEstoqCfgFilial", ftSmallint, 0, nullptr},
         {"TEstoqCfgData", ftDate, 0, nullptr},
         {"TLimitCodFilial", ftSmallint, 0, nullptr},
