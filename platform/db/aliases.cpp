@@ -81,6 +81,8 @@ std::string Aliases::databasePath(const std::string &alias) {
     int lineNo = 0;
     while (in && std::getline(in, line)) {
         ++lineNo;
+        if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3); // a UTF-8 byte-order mark
         const std::string text = trimmed(line);
         if (text.empty() || text[0] == '#')
             continue;

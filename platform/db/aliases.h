@@ -13,10 +13,11 @@
 //   MORVEL=/srv/suite/morvel.sqlite
 //   Other = data/other.sqlite      (relative: from the file's own folder)
 //
-// Blanks around the name and the path are dropped; blank lines are ignored;
-// any other line without '=' or with an empty name or path is an error that
-// names the file and the line. Names are matched without regard to letter
-// case; when a name is given twice, the last line wins.
+// A UTF-8 byte-order mark at the start of the file is skipped. Blanks around
+// the name and the path are dropped; blank lines are ignored; any other line
+// without '=' or with an empty name or path is an error that names the file
+// and the line. Names are matched without regard to letter case; when a name
+// is given twice, the last line wins.
 //
 // An alias that the file does not name maps to
 // $XDG_DATA_HOME/quorin/ALIAS.sqlite (XDG_DATA_HOME: ~/.local/share), ALIAS in

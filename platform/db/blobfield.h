@@ -1,6 +1,7 @@
 // TBlobField: a binary large object of the kind BlobType (ftBlob unless set;
-// ftParadoxOle for an OLE object). Size is the part of the object kept with
-// the record in the original table format; it does not limit the object.
+// ftParadoxOle for an OLE object), which is also its DataType. Size is the
+// part of the object kept with the record in the suite's table format; it
+// does not limit the object.
 // Takes texts and binary objects as bytes, stored and read back unchanged.
 #pragma once
 
@@ -12,14 +13,11 @@ class TBlobField : public TField {
 public:
     explicit TBlobField(TComponent *owner = nullptr) : TField(owner, ftBlob) {}
 
-    TBlobType BlobType() const { return m_blobType; }
-    void setBlobType(TBlobType type) { m_blobType = type; }
+    TBlobType BlobType() const { return DataType(); }
+    void setBlobType(TBlobType type) { setDataType(type); }
 
 protected:
     db::Value convert(const db::Value &value) const override;
-
-private:
-    TBlobType m_blobType = ftBlob;
 };
 
 } // namespace quorin

@@ -225,8 +225,9 @@ void TDataSet::Post() {
     if (m_state == dsInsert) {
         rowid = internalInsert(changed);
     } else {
-        rowid = m_rows[static_cast<std::size_t>(m_current)].rowid;
-        internalUpdate(rowid, changed);
+        const db::Row &original = m_rows[static_cast<std::size_t>(m_current)];
+        rowid = original.rowid;
+        internalUpdate(original, changed);
     }
     m_state = dsBrowse;
     m_buffer.clear();
@@ -256,7 +257,7 @@ void TDataSet::Delete() {
     if (m_current < 0)
         throw EDatabaseError(Name() + ": Cannot perform this operation on an empty dataset");
     const int index = m_current;
-    internalDelete(m_rows[static_cast<std::size_t>(index)].rowid);
+    internalDelete(m_rows[static_cast<std::size_t>(index)]);
     m_state = dsBrowse;
     m_buffer.clear();
     m_modified.clear();

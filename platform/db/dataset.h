@@ -18,13 +18,17 @@
 //   Append/Edit begin a new record (initNewRecord may preset fields) or a
 //               change of the current one (Edit on an empty set appends).
 //   Post        writes the record through the subclass (only the fields that
-//               were set), returns to dsBrowse, re-reads the records, makes
-//               the posted record current, tells the data sources, then calls
-//               AfterPost(this). A failed write raises and leaves the data set
-//               in its edit state with the buffer as it was; AfterPost is not
-//               called. Post in dsBrowse does nothing.
+//               were set; a changed record only as it was read), returns to
+//               dsBrowse, re-reads the records, makes the posted record
+//               current, tells the data sources, then calls AfterPost(this).
+//               A failed write raises and leaves the data set in its edit
+//               state with the buffer as it was; AfterPost is not called. A
+//               record another program has changed since it was read raises
+//               "Record changed by another user": Cancel, then Refresh, shows
+//               the record as it is now. Post in dsBrowse does nothing.
 //   Cancel      drops the buffer and returns to dsBrowse.
-//   Delete      deletes the current record (cancels a pending append).
+//   Delete      deletes the current record as it was read (cancels a
+//               pending append); a record changed since raises as Post does.
 //
 // Every change of the current record or of the records is passed to the data
 // sources bound to this data set (TDataSource::dataChanged), which is how
@@ -93,9 +97,11 @@ protected:
     virtual std::vector<db::Column> internalOpen() = 0;
     virtual void internalClose() = 0;
     virtual std::vector<db::Row> internalRead() = 0;
+    // internalUpdate and internalDelete are given the record as it was read,
+    // and refuse it when it has changed since (EDatabaseError).
     virtual std::int64_t internalInsert(const db::ColumnValues &values) = 0;
-    virtual void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) = 0;
-    virtual void internalDelete(std::int64_t rowid) = 0;
+    virtual void internalUpdate(const db::Row &original, const db::ColumnValues &values) = 0;
+    virtual void internalDelete(const db::Row &original) = 0;
     virtual void initNewRecord() {}
 
     // Column index of a field name (letter case ignored), or -1.

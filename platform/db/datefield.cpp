@@ -53,6 +53,8 @@ db::Value TDateField::convert(const db::Value &value) const {
     const auto *text = std::get_if<std::string>(&value);
     if (!text)
         throw EConvertError("Field '" + FieldName() + "' takes a date as YYYY-MM-DD");
+    if (text->empty())
+        return std::monostate{};
     if (!parseDate(*text))
         throw EConvertError("'" + *text + "' is not a valid date");
     return *text;

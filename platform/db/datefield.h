@@ -1,7 +1,8 @@
 // TDateField: a calendar date, stored as the text "YYYY-MM-DD".
 //
 // Takes a text in that form naming a real date (EConvertError "'x' is not a
-// valid date" otherwise) or a std::chrono date through setAsDate. AsDate of a
+// valid date" otherwise; an empty text clears the field) or a std::chrono
+// date through setAsDate. AsDate of a
 // null field is the zero date (year 0, month 0, day 0, which is not ok()).
 #pragma once
 

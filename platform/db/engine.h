@@ -6,6 +6,11 @@
 // change is written through the engine at once), and asks the engine to
 // flush the cursor's pending changes to the database file.
 //
+// Other programs may use the same database at the same time. A record is
+// changed or deleted only as it was read: the engine compares its stored
+// values with those read, inside the write itself, and refuses the write
+// when another program has changed, deleted or renumbered the record since.
+//
 // Every table goes through engine(), the real SQLite engine unless a test has
 // put another in front (one that counts flushes, or makes a flush fail):
 //
@@ -65,12 +70,19 @@ public:
                                     const std::vector<int> &orderBy) = 0;
 
     // Writes through the engine; each call is committed when it returns.
+    // update and remove change the record `original`, a row as select gave
+    // it, and only while the table still holds it unchanged: the same rowid
+    // with every value the same. Otherwise they change nothing and raise
+    // EDatabaseError "Record changed by another user". A database that cannot
+    // be written refuses every write with EDatabaseError.
     virtual std::int64_t insert(CursorHandle cursor, const ColumnValues &values) = 0;
-    virtual void update(CursorHandle cursor, std::int64_t rowid, const ColumnValues &values) = 0;
-    virtual void remove(CursorHandle cursor, std::int64_t rowid) = 0;
+    virtual void update(CursorHandle cursor, const Row &original, const ColumnValues &values) = 0;
+    virtual void remove(CursorHandle cursor, const Row &original) = 0;
 
-    // Makes the cursor's committed changes durable in the database file at
-    // once. Returns 0 when done, else the engine's error code; raises nothing.
+    // Makes the cursor's committed changes durable in the database file
+    // itself as far as that can be done at once, without waiting for other
+    // connections. Returns 0 when everything is there, else the engine's
+    // code (what is left is written later); raises nothing.
     virtual int flush(CursorHandle cursor) = 0;
 };
 

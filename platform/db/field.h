@@ -12,7 +12,8 @@
 // when the data set is inactive or empty. Writing (setAs..., setValue, Clear)
 // is allowed only in edit or insert state and converts the value to the
 // field's kind first (convert, per class): a value the field cannot hold
-// raises EConvertError or EDatabaseError and leaves the buffer unchanged.
+// raises EConvertError or EDatabaseError and leaves the buffer unchanged. An
+// empty text given to a number or a date field clears it (null).
 //
 //   AsString of null ""; of a float its shortest exact decimal form; of a
 //   logical "True"/"False". AsInteger of null 0; of a text strToInt's result;
@@ -81,6 +82,7 @@ public:
 protected:
     // The value as this field stores it; raises for a value it cannot hold.
     virtual db::Value convert(const db::Value &value) const = 0;
+    void setDataType(TFieldType dataType) { m_dataType = dataType; }
 
 private:
     friend class TDataSet;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace quorin {
 
@@ -16,6 +15,8 @@ db::Value TFloatField::convert(const db::Value &value) const {
     } else if (const auto *d = std::get_if<double>(&value)) {
         number = *d;
     } else if (const auto *s = std::get_if<std::string>(&value)) {
+        if (s->empty())
+            return std::monostate{};
         const auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), number);
         if (ec != std::errc() || ptr != s->data() + s->size())
             throw EConvertError("'" + *s + "' is not a valid floating point value");
@@ -28,49 +29,64 @@ db::Value TFloatField::convert(const db::Value &value) const {
 }
 
 std::string TFloatField::formatFloat(std::string_view mask, double value) {
+    char buffer[400];
+    if (!std::isfinite(value))
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
     mask = mask.substr(0, mask.find(';'));
     const auto point = mask.find('.');
-    const std::string_view whole = mask.substr(0, point);
-    const std::string_view fraction =
+    const std::string_view wholeMask = mask.substr(0, point);
+    const std::string_view fractionMask =
         point == std::string_view::npos ? std::string_view() : mask.substr(point + 1);
-    int minWhole = 0;
-    for (char c : whole)
+    std::size_t minWhole = 0;
+    for (char c : wholeMask)
         minWhole += c == '0';
-    int required = 0;
-    int optional = 0;
-    for (char c : fraction) {
+    std::size_t required = 0;
+    std::size_t decimals = 0;
+    for (char c : fractionMask) {
         required += c == '0';
-        optional += c == '#';
+        decimals += c == '0' || c == '#';
     }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", required + optional, value);
-    std::string text = buffer;
-    if (optional > 0) {
-        std::size_t keep = text.size();
-        const std::size_t dot = text.find('.');
-        while (keep > dot + 1 + required && text[keep - 1] == '0')
-            --keep;
-        if (keep == dot + 1)
-            keep = dot;
-        text.resize(keep);
+
+    // The shortest decimal form that reads back as the value (the digits
+    // AsString shows), rounded at the last shown decimal, halves away from
+    // zero: 1.125 and 2.675 show as 1.13 and 2.68 with two decimals.
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return {};
+    const std::string_view digits(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const auto dot = digits.find('.');
+    std::string whole(digits.substr(0, dot));
+    std::string fraction(dot == std::string_view::npos ? std::string_view()
+                                                       : digits.substr(dot + 1));
+    const bool roundUp = fraction.size() > decimals && fraction[decimals] >= '5';
+    fraction.resize(decimals, '0');
+    if (roundUp) {
+        std::string all = whole + fraction;
+        auto i = all.size();
+        while (i > 0 && all[i - 1] == '9')
+            all[--i] = '0';
+        if (i == 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[i - 1];
+        whole = all.substr(0, all.size() - decimals);
+        fraction = all.substr(all.size() - decimals);
     }
+    while (fraction.size() > required && fraction.back() == '0')
+        fraction.pop_back();
+
     // Whole digits: at least minWhole, "0.5" becoming ".5" when none is asked;
     // no sign on a value that shows as zero ("-0.00").
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string digits = text.substr(negative ? 1 : 0);
-    const std::size_t dot = std::min(digits.find('.'), digits.size());
-    std::size_t wholeDigits = dot;
-    if (minWhole == 0 && wholeDigits == 1 && digits[0] == '0' && dot < digits.size())
-        wholeDigits = 0;
-    const std::size_t pad = minWhole > static_cast<int>(wholeDigits)
-                                ? static_cast<std::size_t>(minWhole) - wholeDigits
-                                : 0;
-    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
-    text.clear();
-    if (negative && !zero)
-        text.push_back('-');
-    text.append(pad, '0');
-    text.append(digits, dot - wholeDigits, std::string::npos);
+    if (minWhole == 0 && whole == "0" && !fraction.empty())
+        whole.clear();
+    if (whole.size() < minWhole)
+        whole.insert(0, minWhole - whole.size(), '0');
+    const bool zero = (whole + fraction).find_first_not_of('0') == std::string::npos;
+    std::string text = std::signbit(value) && !zero ? "-" : "";
+    text += whole;
+    if (!fraction.empty())
+        text += "." + fraction;
     return text;
 }
 

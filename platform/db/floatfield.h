@@ -1,11 +1,15 @@
 // TFloatField: a 64-bit floating-point number.
 //
 // Takes integers, floats and texts in the C locale's decimal form ("12.5");
-// infinities and NaN are refused (the engine cannot store them).
+// an empty text clears the field (null); infinities and NaN are refused (the
+// engine cannot store them).
 // DisplayFormat and EditFormat are numeric masks: '0' a digit always shown,
 // '#' a digit shown when not a trailing zero, '.' the decimal point.
 // "#0.00" shows at least one integer digit and exactly two decimals, "#0.00000"
-// five. DisplayText formats with DisplayFormat, EditText with EditFormat (or
+// five. The value is rounded at the last decimal shown, halves away from zero
+// in its shortest decimal form (the digits AsString shows), as AsInteger
+// rounds: "#0.00" shows 1.125 as 1.13 and -1.125 as -1.13.
+// DisplayText formats with DisplayFormat, EditText with EditFormat (or
 // DisplayFormat when that is empty); with no mask, the value's own text.
 #pragma once
 

@@ -16,6 +16,8 @@ db::Value TIntegerField::convert(const db::Value &value) const {
             throw EConvertError("'" + TField::AsString() + "' is not a valid integer value");
         number = static_cast<std::int64_t>(*d);
     } else if (const auto *s = std::get_if<std::string>(&value)) {
+        if (s->empty())
+            return std::monostate{};
         number = strToInt(*s);
     } else {
         throw EDatabaseError("Field '" + FieldName() + "' cannot hold a binary value");

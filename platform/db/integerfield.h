@@ -1,8 +1,9 @@
 // TIntegerField: a 32-bit signed whole number.
 //
 // Takes integers, floats with no fraction and texts that strToInt accepts;
-// a number outside the field's range raises EDatabaseError "N is not a valid
-// value for field 'F'. The allowed range is MIN to MAX".
+// an empty text clears the field (null); a number outside the field's range
+// raises EDatabaseError "N is not a valid value for field 'F'. The allowed
+// range is MIN to MAX".
 #pragma once
 
 #include "platform/db/field.h"

@@ -2,6 +2,7 @@
 
 #include "platform/db/aliases.h"
 #include "platform/db/dberror.h"
+#include "platform/db/suitetext.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -15,11 +16,13 @@ namespace quorin::db {
 struct SqliteEngine::Connection {
     sqlite3 *db = nullptr;
     std::string path;
+    bool readOnly = false; // the file could be opened for reading only
     ~Connection() { sqlite3_close_v2(db); }
 };
 
 struct Cursor {
     std::shared_ptr<SqliteEngine::Connection> connection; // (friend access below)
+    std::string path; // the database file, as the alias names it
     std::string alias;
     std::string tableName; // as the table component names it
     std::string table;     // as the database spells it
@@ -130,6 +133,41 @@ std::string operationContext(const Cursor &cursor) {
     return "Table \"" + cursor.tableName + "\" of alias \"" + cursor.alias + "\": ";
 }
 
+void checkWritable(const Cursor &cursor) {
+    if (cursor.connection->readOnly)
+        throw EDatabaseError(operationContext(cursor) + "the database file \"" + cursor.path +
+                             "\" is read-only");
+}
+
+// A value as it is written: a text as valid UTF-8 (suitetext.h), which SQLite
+// stores in the database's own encoding.
+Value writable(const Value &value) {
+    if (const auto *s = std::get_if<std::string>(&value))
+        return toUtf8(*s);
+    return value;
+}
+
+// " WHERE rowid = ?n AND c1 IS ?n+1 AND ...": the record as it was read, each
+// stored value compared byte for byte, whatever the column's collation.
+std::string sameRecord(const Cursor &cursor, int firstParameter) {
+    std::string sql = " WHERE " + cursor.rowid + " = ?" + std::to_string(firstParameter);
+    for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+        sql += " AND " + quoted(cursor.columns[i].name) + " IS ?" +
+               std::to_string(firstParameter + 1 + static_cast<int>(i)) + " COLLATE BINARY";
+    return sql;
+}
+
+void bindRecord(Statement &statement, int firstParameter, const Row &original) {
+    statement.bind(firstParameter, original.rowid);
+    for (std::size_t i = 0; i < original.values.size(); ++i)
+        statement.bind(firstParameter + 1 + static_cast<int>(i), original.values[i]);
+}
+
+void checkOneChanged(const Cursor &cursor) {
+    if (sqlite3_changes(cursor.connection->db) != 1)
+        throw EDatabaseError("Record changed by another user");
+}
+
 Cursor &checked(CursorHandle handle) {
     if (!handle)
         throw EDatabaseError("No engine cursor: the table is not open");
@@ -144,8 +182,10 @@ SqliteEngine::~SqliteEngine() = default;
 std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::string &path,
                                                                 const std::string &context) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0)
         throw EDatabaseError(context + "the database file \"" + path + "\" does not exist");
+    if (!S_ISREG(st.st_mode))
+        throw EDatabaseError(context + "the database \"" + path + "\" is not a file");
     char resolved[PATH_MAX];
     const std::string key = ::realpath(path.c_str(), resolved) ? resolved : path;
     if (auto existing = m_connections[key].lock())
@@ -153,21 +193,24 @@ std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::strin
 
     auto connection = std::make_shared<Connection>();
     connection->path = key;
-    // READWRITE without CREATE: opening a table never makes a database.
+    // READWRITE without CREATE: opening a table never makes a database. A
+    // file the system will not open for writing is opened for reading.
     if (sqlite3_open_v2(key.c_str(), &connection->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw EDatabaseError(context + "the database file \"" + path +
                              "\" cannot be opened: " + sqlite3_errmsg(connection->db));
+    connection->readOnly = sqlite3_db_readonly(connection->db, "main") == 1;
     sqlite3_extended_result_codes(connection->db, 1);
     sqlite3_busy_timeout(connection->db, 5000);
-    // Reading the journal mode also proves the file is a database. The change
-    // to write-ahead logging may be refused (read-only): the mode stays.
+    // Reading the catalogue proves the file is a database; like any read, it
+    // needs only a shared lock, which other readers and a writer that has not
+    // reached its commit leave free.
     {
-        Statement mode(connection->db, "PRAGMA journal_mode=WAL",
+        Statement read(connection->db, "SELECT count(*) FROM sqlite_master",
                        context + "the database file \"" + path + "\" cannot be used: ");
-        while (mode.step()) {
+        while (read.step()) {
         }
     }
-    sqlite3_exec(connection->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(connection->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     m_connections[key] = connection;
     return connection;
 }
@@ -183,6 +226,7 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
     }
     auto cursor = std::make_unique<Cursor>();
     cursor->connection = connect(path, context);
+    cursor->path = path;
     cursor->alias = alias;
     cursor->tableName = tableName;
     sqlite3 *db = cursor->connection->db;
@@ -264,6 +308,7 @@ std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &e
 
 std::int64_t SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
     Cursor &cursor = checked(handle);
+    checkWritable(cursor);
     std::string sql = "INSERT INTO " + quoted(cursor.table);
     if (values.empty()) {
         sql += " DEFAULT VALUES";
@@ -278,48 +323,65 @@ std::int64_t SqliteEngine::insert(CursorHandle handle, const ColumnValues &value
     }
     Statement statement(cursor.connection->db, sql, operationContext(cursor));
     for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(static_cast<int>(i + 1), values[i].second);
+        statement.bind(static_cast<int>(i + 1), writable(values[i].second));
     statement.step();
     return sqlite3_last_insert_rowid(cursor.connection->db);
 }
 
-void SqliteEngine::update(CursorHandle handle, std::int64_t rowid, const ColumnValues &values) {
+void SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnValues &values) {
     Cursor &cursor = checked(handle);
     if (values.empty())
         return;
+    checkWritable(cursor);
+    // One statement, so one write transaction: the record is compared and
+    // changed under the same lock.
     std::string sql = "UPDATE " + quoted(cursor.table) + " SET ";
     for (std::size_t i = 0; i < values.size(); ++i)
         sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = ?" +
                std::to_string(i + 1);
-    sql += " WHERE " + cursor.rowid + " = ?" + std::to_string(values.size() + 1);
+    const int first = static_cast<int>(values.size()) + 1;
+    sql += sameRecord(cursor, first);
     Statement statement(cursor.connection->db, sql, operationContext(cursor));
     for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(static_cast<int>(i + 1), values[i].second);
-    statement.bind(static_cast<int>(values.size() + 1), rowid);
+        statement.bind(static_cast<int>(i + 1), writable(values[i].second));
+    bindRecord(statement, first, original);
     statement.step();
-    if (sqlite3_changes(cursor.connection->db) != 1)
-        throw EDatabaseError(operationContext(cursor) +
-                             "Record not found or changed by another user");
+    checkOneChanged(cursor);
 }
 
-void SqliteEngine::remove(CursorHandle handle, std::int64_t rowid) {
+void SqliteEngine::remove(CursorHandle handle, const Row &original) {
     Cursor &cursor = checked(handle);
+    checkWritable(cursor);
     Statement statement(cursor.connection->db,
-                        "DELETE FROM " + quoted(cursor.table) + " WHERE " + cursor.rowid + " = ?1",
+                        "DELETE FROM " + quoted(cursor.table) + sameRecord(cursor, 1),
                         operationContext(cursor));
-    statement.bind(1, rowid);
+    bindRecord(statement, 1, original);
     statement.step();
+    checkOneChanged(cursor);
 }
 
 int SqliteEngine::flush(CursorHandle cursor) {
     if (!cursor)
         return SQLITE_MISUSE;
-    return sqlite3_wal_checkpoint_v2(cursor->connection->db, "main", SQLITE_CHECKPOINT_TRUNCATE,
-                                     nullptr, nullptr);
+    if (cursor->connection->readOnly)
+        return SQLITE_OK;
+    // A passive checkpoint copies what no reader still needs and never
+    // waits; on a rollback-journal file it does nothing (log size -1).
+    int logFrames = -1;
+    int copiedFrames = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(cursor->connection->db, "main",
+                                             SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK)
+        return rc;
+    return copiedFrames < logFrames ? SQLITE_BUSY : SQLITE_OK;
 }
 
 std::string SqliteEngine::databasePath(CursorHandle cursor) {
     return cursor ? cursor->connection->path : std::string();
+}
+
+sqlite3 *SqliteEngine::connection(CursorHandle cursor) {
+    return cursor ? cursor->connection->db : nullptr;
 }
 
 } // namespace quorin::db

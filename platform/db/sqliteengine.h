@@ -1,10 +1,14 @@
 // SqliteEngine: the engine on embedded SQLite databases.
 //
 // Opening a cursor looks the alias up (Aliases::databasePath) and opens that
-// database file read-write, never creating it: an absent file, or a file
-// without the table, fails with EDatabaseError naming the alias and the table.
-// All cursors on one database file share one connection, which is closed with
-// the last of them. Every cursor must be closed before its engine goes.
+// database file read-write, never creating it: an absent file, a folder, or a
+// file without the table, fails with EDatabaseError naming the alias and the
+// table. A file the system will not open for writing (no write permission, a
+// read-only file system) is opened for reading: the tables read as usual, and
+// every insert, update and delete raises EDatabaseError "Table "T" of alias
+// "A": the database file "F" is read-only". All cursors on one database file
+// share one connection, which is closed with the last of them. Every cursor
+// must be closed before its engine goes.
 //
 // Names. The table name loses a ".DB" ending and is looked up in the database
 // catalogue without regard to letter case (the name is bound as a parameter);
@@ -13,19 +17,43 @@
 // every value is a bound parameter. Rows are addressed by their rowid, so
 // tables declared WITHOUT ROWID cannot be opened.
 //
-// Durability. The connection switches the database to write-ahead logging
-// with synchronous=NORMAL: each insert, update or delete commits into the log
-// when it returns (other connections see it at once), and flush() checkpoints
-// the log into the database file (TRUNCATE, synced), which is what makes the
-// change durable in the file itself. A database whose journal mode cannot be
-// changed (read-only, busy) keeps its own, and flush() is then a no-op that
-// returns 0. flush() never raises; it returns the SQLite result code.
+// Sharing. Other programs, on this machine or others, may use the file at
+// the same time; the engine never changes the file's journal mode, and
+// opening needs only a shared lock, as any read does, so a file that others
+// are reading or writing opens at once. A write waits up to 5 seconds for the
+// lock it needs (another writer; with a rollback journal, also readers at
+// commit) and then fails with SQLite's "database is locked".
+//
+// Records. Each update or delete is one statement: "... WHERE rowid = ? AND
+// c1 IS ? AND c2 IS ? ...", every column compared byte for byte with the
+// value read, and it must change exactly one row; so a record that another
+// program has changed, deleted, or replaced under the same rowid (a delete
+// and an insert, a VACUUM renumbering the rows) is never written, and raises
+// "Record changed by another user".
+//
+// Texts. A text written is made valid UTF-8 first (suitetext.h: UTF-8 as it
+// is, else Windows-1252 converted), and SQLite stores it in the database's
+// own encoding (UTF-8 or UTF-16); a text read is given as UTF-8, exactly as
+// the database holds it (a UTF-8 database's text that another program stored
+// as raw 8-bit bytes comes back as those bytes, and stays so unless the
+// field is set).
+//
+// Durability. Each insert, update or delete commits when it returns, synced
+// (synchronous=FULL). In a rollback-journal file the commit has written the
+// change into the database file itself, so flush() has nothing to do. In a
+// file that is in write-ahead-log mode the commit is in the log, and flush()
+// copies the log into the database file with a passive checkpoint, which
+// never waits: what a reader's open transaction still needs stays in the log
+// for a later checkpoint, and flush() then returns SQLITE_BUSY. flush() never
+// raises; it returns the SQLite result code (0 on a read-only file).
 #pragma once
 
 #include "platform/db/engine.h"
 
 #include <map>
 #include <memory>
+
+struct sqlite3;
 
 namespace quorin::db {
 
@@ -42,12 +70,15 @@ public:
     std::vector<Row> select(CursorHandle cursor, const ColumnValues &equal,
                             const std::vector<int> &orderBy) override;
     std::int64_t insert(CursorHandle cursor, const ColumnValues &values) override;
-    void update(CursorHandle cursor, std::int64_t rowid, const ColumnValues &values) override;
-    void remove(CursorHandle cursor, std::int64_t rowid) override;
+    void update(CursorHandle cursor, const Row &original, const ColumnValues &values) override;
+    void remove(CursorHandle cursor, const Row &original) override;
     int flush(CursorHandle cursor) override;
 
     // The database file behind a cursor.
     static std::string databasePath(CursorHandle cursor);
+    // The SQLite connection behind a cursor (shared by the cursors on its
+    // file), for tools and tests that watch it; nullptr for no cursor.
+    static sqlite3 *connection(CursorHandle cursor);
 
     // One open database file, shared by the cursors on it.
     struct Connection;

@@ -1,8 +1,11 @@
 // TStringField: a text of at most Size characters (20 unless set).
 //
-// Any value is taken as its text. A text longer than Size is refused with
-// EDatabaseError rather than cut short, so no part of it is lost unseen.
-// Texts are 8-bit bytes and are stored and read back unchanged.
+// Any value is taken as its text, and held as UTF-8 (suitetext.h): a text
+// that is valid UTF-8 as it is, any other as Windows-1252 converted, so
+// AsString gives "S\xC3\xA3o" (UTF-8) for "S\xE3o" (Windows-1252) at once
+// and after the post alike. Size counts characters; a longer text is refused
+// with EDatabaseError rather than cut short, so no part of it is lost unseen.
+// A text read from the database is given as stored (see SqliteEngine).
 #pragma once
 
 #include "platform/db/field.h"

@@ -123,19 +123,22 @@ db::ColumnValues TTable::masterValues() const {
 }
 
 std::vector<db::Row> TTable::internalRead() {
-    return m_engine->select(m_handle, masterValues(), m_indexColumns);
+    db::ColumnValues link = masterValues();
+    std::vector<db::Row> rows = m_engine->select(m_handle, link, m_indexColumns);
+    m_readLink = std::move(link);
+    return rows;
 }
 
 std::int64_t TTable::internalInsert(const db::ColumnValues &values) {
     return m_engine->insert(m_handle, values);
 }
 
-void TTable::internalUpdate(std::int64_t rowid, const db::ColumnValues &values) {
-    m_engine->update(m_handle, rowid, values);
+void TTable::internalUpdate(const db::Row &original, const db::ColumnValues &values) {
+    m_engine->update(m_handle, original, values);
 }
 
-void TTable::internalDelete(std::int64_t rowid) {
-    m_engine->remove(m_handle, rowid);
+void TTable::internalDelete(const db::Row &original) {
+    m_engine->remove(m_handle, original);
 }
 
 void TTable::initNewRecord() {
@@ -148,8 +151,10 @@ void TTable::initNewRecord() {
 void TTable::MasterLink::dataChanged() {
     if (!m_table.Active() || !m_table.m_masterSource)
         return;
+    const bool linkChanged = m_table.masterValues() != m_table.m_readLink;
     m_table.Refresh();
-    m_table.First();
+    if (linkChanged)
+        m_table.First();
 }
 
 void TTable::MasterLink::sourceDestroyed() {

@@ -12,9 +12,12 @@
 //                    open, the detail shows only the records whose index
 //                    fields equal the master's current record's fields (none
 //                    when the master is empty), re-read each time the master
-//                    moves or changes; a record appended to the detail starts
-//                    with those values. While the master is closed the detail
-//                    shows all records.
+//                    moves or changes. The detail goes back to its first
+//                    record when those values change, and otherwise stays on
+//                    its record (a master Edit, Post or Cancel that leaves
+//                    them alone does not move it). A record appended to the
+//                    detail starts with those values. While the master is
+//                    closed the detail shows all records.
 //   Handle()         the engine cursor of the open table (nullptr when closed)
 //
 // The settings are only recorded until the table is opened: declaring a table
@@ -54,8 +57,8 @@ protected:
     void internalClose() override;
     std::vector<db::Row> internalRead() override;
     std::int64_t internalInsert(const db::ColumnValues &values) override;
-    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override;
-    void internalDelete(std::int64_t rowid) override;
+    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override;
+    void internalDelete(const db::Row &original) override;
     void initNewRecord() override;
 
 private:
@@ -84,6 +87,7 @@ private:
     db::CursorHandle m_handle = nullptr;
     std::vector<int> m_indexColumns;
     std::vector<std::string> m_masterFieldList;
+    db::ColumnValues m_readLink; // the master values of the last read
 };
 
 } // namespace quorin

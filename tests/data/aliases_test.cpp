@@ -31,6 +31,8 @@ const Case cases[] = {
      "MORVEL", "/srv/suite/m.sqlite", nullptr},
     {"comments, blanks, relative path", "  # the suite\n\n Morvel = db/m.sqlite \r\n", "", nullptr,
      nullptr, "MORVEL", "~/config/quorin/db/m.sqlite", nullptr},
+    {"UTF-8 byte-order mark before the first line", "\xEF\xBB\xBFMORVEL=/bom.sqlite\n", "", nullptr,
+     nullptr, "MORVEL", "/bom.sqlite", nullptr},
     {"last line wins", "A=/one\na=/two\n", "", nullptr, nullptr, "A", "/two", nullptr},
     {"other aliases only", "OTHER=/x.sqlite\n", "", nullptr, nullptr, "Morvel",
      "~/data/quorin/MORVEL.sqlite", nullptr},

@@ -42,14 +42,14 @@ protected:
         rows.push_back(row);
         return row.rowid;
     }
-    void internalUpdate(std::int64_t rowid, const db::ColumnValues &values) override {
+    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
         for (db::Row &row : rows)
-            if (row.rowid == rowid)
+            if (row.rowid == original.rowid)
                 for (const auto &[column, value] : values)
                     row.values[static_cast<std::size_t>(column)] = value;
     }
-    void internalDelete(std::int64_t rowid) override {
-        std::erase_if(rows, [&](const db::Row &row) { return row.rowid == rowid; });
+    void internalDelete(const db::Row &original) override {
+        std::erase_if(rows, [&](const db::Row &row) { return row.rowid == original.rowid; });
     }
 
 private:
@@ -136,6 +136,90 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
         else
             EXPECT_EQ(field->AsString(), std::get<std::string>(c.input));
     }
+}
+
+// An empty text clears a number or a date (it is null afterwards) rather
+// than being refused.
+TEST(Fields, EmptyTextClearsNumbersAndDates) {
+    const struct {
+        const char *what;
+        std::function<TField *(TComponent *)> makeField;
+        const char *value;
+    } cases[] = {
+        {"integer", make<TIntegerField>(), "12"},
+        {"smallint", make<TSmallintField>(), "-3"},
+        {"float", make<TFloatField>(), "2.5"},
+        {"date", make<TDateField>(), "2024-02-29"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        TField *field = c.makeField(&owner);
+        field->setFieldName("F");
+        field->setDataSet(&dataSet);
+        dataSet.Open();
+        dataSet.Append();
+        field->setAsString(c.value);
+        dataSet.Post();
+        EXPECT_EQ(field->AsString(), c.value);
+        dataSet.Edit();
+        EXPECT_NO_THROW(field->setAsString(""));
+        EXPECT_TRUE(field->IsNull());
+        dataSet.Post();
+        EXPECT_TRUE(field->IsNull());
+        EXPECT_TRUE(db::isNull(dataSet.rows.at(0).values.at(0)));
+    }
+}
+
+// A text field holds UTF-8: a text that is valid UTF-8 as it is, any other
+// taken as Windows-1252 and converted; Size counts its characters.
+TEST(Fields, StringFieldsHoldUtf8AndCountCharacters) {
+    const struct {
+        const char *what;
+        std::string input;
+        const char *held; // nullptr: refused as too long
+    } cases[] = {
+        {"UTF-8 at size", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!",
+         "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!"},
+        {"UTF-8 over size", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!?", nullptr},
+        {"Windows-1252 at size", "\xE3\xE9\x80\x9C!", "\xC3\xA3\xC3\xA9\xE2\x82\xAC\xC5\x93!"},
+        {"Windows-1252 over size", "\xE3\xE9\x80\x9C!?", nullptr},
+        {"overlong form is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"encoded surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"cut sequence is not UTF-8", "ab\xC3", "ab\xC3\x83"},
+        {"beyond U+10FFFF is not UTF-8", "\xF4\x90\x80\x80",
+         "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        auto *field = new TStringField(&owner);
+        field->setFieldName("F");
+        field->setSize(5);
+        field->setDataSet(&dataSet);
+        dataSet.Open();
+        dataSet.Append();
+        if (!c.held) {
+            EXPECT_THROW(field->setAsString(c.input), EDatabaseError);
+            EXPECT_TRUE(field->IsNull());
+            continue;
+        }
+        field->setAsString(c.input);
+        EXPECT_EQ(field->AsString(), c.held);
+        dataSet.Post();
+        EXPECT_EQ(dataSet.rows.at(0).values.at(0), db::Value(std::string(c.held)));
+    }
+}
+
+TEST(Fields, BlobTypeIsTheBlobsDataType) {
+    TBlobField blob;
+    EXPECT_EQ(blob.DataType(), ftBlob);
+    EXPECT_EQ(blob.BlobType(), ftBlob);
+    blob.setBlobType(ftParadoxOle);
+    EXPECT_EQ(blob.BlobType(), ftParadoxOle);
+    EXPECT_EQ(blob.DataType(), ftParadoxOle);
 }
 
 TEST(Fields, ValuesAreSetOnlyInTheEditStatesAndReadEmptyWhenClosed) {
@@ -237,6 +321,21 @@ TEST(Fields, FloatMasksShowTheAskedDigits) {
         {"0.##", 2, "2"},
         {"#.00", 0.5, ".50"},
         {"000", 7, "007"},
+        // Halves round away from zero, in the decimal form the value shows.
+        {"#0.00", 1.125, "1.13"},
+        {"#0.00", -1.125, "-1.13"},
+        {"#0.00", 2.675, "2.68"},
+        {"#0.00", 1.005, "1.01"},
+        {"#0.00", 0.005, "0.01"},
+        {"#0.00", -0.005, "-0.01"},
+        {"#0.00", 9.995, "10.00"},
+        {"#0.00", 1.1249, "1.12"},
+        {"#0.00000", 0.000005, "0.00001"},
+        {"#0.00000", 2.5e-6, "0.00000"},
+        {"0.##", 0.125, "0.13"},
+        {"0.##", 1.995, "2"},
+        {"000", 6.5, "007"},
+        {"#0.00", 1e21, "1000000000000000000000.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TFloatField::formatFloat(c.mask, c.value), c.shown) << c.mask << " " << c.value;

@@ -1,6 +1,6 @@
 // RecordingEngine: the real SQLite engine with its cursors and flushes
-// counted; a flush can be made to fail, and a probe runs at each flush (to
-// see what the database holds at that moment).
+// counted, and what each flush returned kept; a flush can be made to fail,
+// and a probe runs at each flush (to see what the database holds then).
 #pragma once
 
 #include "platform/db/sqliteengine.h"
@@ -22,11 +22,14 @@ public:
         flushed.push_back(cursor);
         if (onFlush)
             onFlush(cursor);
-        return failFlush ? SQLITE_IOERR_FSYNC : SqliteEngine::flush(cursor);
+        const int result = failFlush ? SQLITE_IOERR_FSYNC : SqliteEngine::flush(cursor);
+        results.push_back(result);
+        return result;
     }
 
     int opens = 0;
     std::vector<db::CursorHandle> flushed;
+    std::vector<int> results; // what each flush returned
     std::function<void(db::CursorHandle)> onFlush;
     bool failFlush = false;
 };

@@ -67,7 +67,8 @@ TEST_F(TableTest, OpensTheTableCaseBlindWithFieldsMadeFromItsColumns) {
     }
     EXPECT_EQ(table.RecordCount(), 3);
     EXPECT_EQ(names(), (std::vector<std::string>{"Bia", "Ana", "Caio"})); // insertion order
-    EXPECT_EQ(temp.rows("PRAGMA journal_mode"), (Rows{{"wal"}}));
+    // The file keeps its own journal mode.
+    EXPECT_EQ(temp.rows("PRAGMA journal_mode"), (Rows{{"delete"}}));
     EXPECT_THROW(table.setTableName("Outra"), EDatabaseError);
 
     table.Close();
@@ -123,10 +124,26 @@ TEST_F(TableTest, WritesGoThroughTheEngineAndOnlyChangedColumnsAreUpdated) {
                         "Pessoa WHERE Id = 4"),
               (Rows{{"Dora", "1990-05-17", "1", "3", "blob", "NULL"}}));
 
-    // A change made elsewhere to another column survives an edit here.
+    // A record changed elsewhere since it was read is not overwritten, not
+    // even in another column: the post is refused and keeps its edit; read
+    // again, the record takes the change.
     table.First(); // Ana
     table.Edit();
     temp.exec("UPDATE Pessoa SET Peso = 61 WHERE Id = 1");
+    table.FieldByName("Nome")->setAsString("Ana Maria");
+    try {
+        table.Post();
+        FAIL() << "overwrote a changed record";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), "Record changed by another user");
+    }
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "Ana Maria");
+    EXPECT_EQ(temp.rows("SELECT Nome, Peso FROM Pessoa WHERE Id = 1"), (Rows{{"Ana", "61.0"}}));
+    table.Cancel();
+    table.Refresh();
+    EXPECT_EQ(table.FieldByName("Peso")->AsFloat(), 61.0);
+    table.Edit();
     table.FieldByName("Nome")->setAsString("Ana Maria");
     table.Post();
     EXPECT_EQ(temp.rows("SELECT Nome, Peso FROM Pessoa WHERE Id = 1"),
@@ -168,18 +185,35 @@ TEST_F(TableTest, FailedPostRaisesAndStaysInItsEditState) {
     EXPECT_EQ(temp.rows("SELECT Nome FROM Pessoa WHERE Id = 9"), (Rows{{"SemId"}}));
 }
 
-TEST_F(TableTest, FlushCheckpointsTheLogIntoTheDatabaseFile) {
-    table.Open();
-    table.Append();
-    table.FieldByName("Id")->setAsInteger(7);
-    table.Post();
-    const std::string wal = temp.path("db/teste.sqlite-wal");
-    struct stat st {};
-    ASSERT_EQ(::stat(wal.c_str(), &st), 0);
-    EXPECT_GT(st.st_size, 0);
-    EXPECT_EQ(engine.db::SqliteEngine::flush(table.Handle()), SQLITE_OK);
-    ASSERT_EQ(::stat(wal.c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0); // truncated: everything is in the file itself
+// In a file that is in write-ahead-log mode, flush copies the log into the
+// database file; in a rollback-journal file the commit is already there.
+TEST_F(TableTest, FlushPutsTheCommittedRecordsIntoTheDatabaseFile) {
+    for (const char *mode : {"wal", "delete"}) {
+        SCOPED_TRACE(mode);
+        temp.exec(std::string("PRAGMA journal_mode=") + mode);
+        table.Open();
+        table.Append();
+        table.FieldByName("Id")->setAsInteger(7);
+        table.FieldByName("Nome")->setAsString(mode);
+        table.Post();
+        const std::string wal = temp.path("db/teste.sqlite-wal");
+        struct stat st {};
+        const bool logged = ::stat(wal.c_str(), &st) == 0 && st.st_size > 0;
+        EXPECT_EQ(logged, std::string(mode) == "wal");
+        EXPECT_EQ(engine.db::SqliteEngine::flush(table.Handle()), SQLITE_OK);
+
+        // The database file alone, copied without its log, holds the record.
+        const std::string copy = temp.path(std::string("copy-") + mode + ".sqlite");
+        std::ifstream in(temp.path("db/teste.sqlite"), std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(test::TempDatabase::rowsOf(db, "SELECT Nome FROM Pessoa WHERE Id = 7"),
+                  (Rows{{mode}}));
+        sqlite3_close(db);
+        table.Delete();
+        table.Close();
+    }
     EXPECT_EQ(engine.db::SqliteEngine::flush(nullptr), SQLITE_MISUSE);
 }
 
@@ -208,6 +242,77 @@ TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
     EXPECT_TRUE(detail.Eof());
     table.Close();
     EXPECT_EQ(detail.RecordCount(), 4);
+}
+
+// The detail goes back to its first record only when the master's link
+// values change; editing, posting or cancelling other fields of the master
+// leaves the detail where it is.
+TEST_F(TableTest, DetailStaysOnItsRecordWhileTheMastersLinkValuesStay) {
+    temp.exec("CREATE TABLE Item (Pessoa INTEGER, Desc VARCHAR(10));"
+              "INSERT INTO Item VALUES (1, 'a1'), (2, 'b1'), (1, 'a2'), (1, 'a3');");
+    TDataSource source;
+    source.setDataSet(&table);
+    TTable detail;
+    detail.setName("TItem");
+    detail.setDatabaseName("teste");
+    detail.setTableName("ITEM");
+    detail.setIndexFieldNames("Pessoa");
+    detail.setMasterSource(&source);
+    detail.setMasterFields("Id");
+    table.setIndexFieldNames("Id");
+    table.Open(); // Ana, 1
+    detail.Open();
+    detail.Next();
+    ASSERT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+
+    table.Edit();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+    table.FieldByName("Nome")->setAsString("Ana Maria");
+    table.Post();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+    EXPECT_EQ(detail.RecNo(), 2);
+    table.Edit();
+    table.FieldByName("Nome")->setAsString("Ana Paula");
+    table.Cancel();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2");
+
+    // A change made meanwhile to the detail's records shows after the
+    // master's next post, the detail still on its record.
+    temp.exec("UPDATE Item SET Desc = 'a2 novo' WHERE Desc = 'a2'");
+    table.Edit();
+    table.FieldByName("Nome")->setAsString("Ana");
+    table.Post();
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "a2 novo");
+
+    // A changed link value moves the detail to the first record of its own.
+    table.Edit();
+    table.FieldByName("Id")->setAsInteger(2);
+    table.Post();
+    EXPECT_EQ(detail.RecNo(), 1);
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "b1");
+    EXPECT_EQ(detail.RecordCount(), 1);
+    table.Prior(); // Bia, 2 as well
+    ASSERT_EQ(table.FieldByName("Nome")->AsString(), "Bia");
+    EXPECT_EQ(detail.FieldByName("Desc")->AsString(), "b1");
+    table.Next(); // Ana again
+    table.Edit();
+    table.FieldByName("Id")->setAsInteger(1);
+    table.Post();
+    EXPECT_EQ(detail.RecordCount(), 3);
+    EXPECT_EQ(detail.RecNo(), 1);
+}
+
+TEST_F(TableTest, FolderGivenAsTheDatabaseIsNotAFile) {
+    std::ofstream(temp.path("aliases.conf")) << "Teste=db\n";
+    try {
+        table.Open();
+        FAIL() << "opened a folder";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(),
+                  "Cannot open table \"pessoa.Db\" of alias \"TESTE\": the database \"" +
+                      temp.path("db") + "\" is not a file");
+    }
+    EXPECT_FALSE(table.Active());
 }
 
 TEST_F(TableTest, AbsentTableAndBadAliasFileFailClearly) {

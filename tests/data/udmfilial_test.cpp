@@ -1,5 +1,6 @@
 // The branch data module: its declarations, its after-post flushes, its
 // master/detail links and its failures, on a temporary database.
+#include "branchschema.h"
 #include "data/udmfilial.h"
 #include "platform/db/blobfield.h"
 #include "platform/db/dberror.h"
@@ -16,61 +17,9 @@
 namespace quorin {
 namespace {
 
+using test::branchSchema;
 using test::RecordingEngine;
 using test::TempDatabase;
-
-std::string sqlType(const TField *field) {
-    switch (field->DataType()) {
-    case ftInteger:
-        return "INTEGER";
-    case ftSmallint:
-        return "SMALLINT";
-    case ftString:
-        return "VARCHAR(" + std::to_string(field->Size()) + ")";
-    case ftFloat:
-        return "FLOAT";
-    case ftDate:
-        return "DATE";
-    case ftBoolean:
-        return "BOOLEAN";
-    default:
-        return "BLOB";
-    }
-}
-
-// The columns of a table with persistent fields, named in upper case (the
-// fields are matched without regard to case).
-std::string columnsOf(const TDataSet *dataSet) {
-    std::string out;
-    for (int i = 0; i < dataSet->FieldCount(); ++i) {
-        std::string name = dataSet->Fields(i)->FieldName();
-        for (char &c : name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out += (i ? ", " : "") + name + " " + sqlType(dataSet->Fields(i));
-    }
-    return out;
-}
-
-// The branch database, its table names spelled unlike the module's.
-std::string branchSchema(const TDMFilial &dm) {
-    return "CREATE TABLE filial (" + columnsOf(dm.TFilial) +
-           ");"
-           "CREATE TABLE ESCRICFG (Filial SMALLINT, Conta VARCHAR(10), Marca INTEGER);"
-           "CREATE TABLE EstoqCfg (" +
-           columnsOf(dm.TEstoqCfg) +
-           ");"
-           "CREATE TABLE crecfg (Filial SMALLINT, Cobra VARCHAR(1), Marca INTEGER);"
-           "CREATE TABLE ACESSO (Usuario VARCHAR(10), Marca INTEGER);"
-           "CREATE TABLE LimitCod (" +
-           columnsOf(dm.TLimitCod) +
-           ");"
-           "CREATE TABLE faturcfg (Filial SMALLINT, Marca INTEGER);"
-           "CREATE TABLE PedidCfg (Filial SMALLINT, Marca INTEGER);"
-           "CREATE TABLE ContCfg (Filial SMALLINT, Marca INTEGER);"
-           "INSERT INTO filial (FILIAL, NOME) VALUES (1, 'Matriz'), (3, 'Loja Tres'), "
-           "(5, 'Loja Cinco');"
-           "INSERT INTO EstoqCfg (FILIAL, CRECOB) VALUES (3, 'B'), (1, 'A'), (5, 'D'), (3, 'C');";
-}
 
 class DMFilialTest : public ::testing::Test {
 protected:
@@ -196,7 +145,7 @@ TEST_F(DMFilialTest, FieldTableHasItsCountsOrderClassesSizesAndFormats) {
         {"TFilialPercIcmsSimples", ftFloat, 0, "#0.00000"},
         {"TFilialDATAPROCES", ftDate, 0, nullptr},
         {"TFilialTermServ", ftBoolean, 0, nullptr},
-        {"TFilialLogomarca", ftBlob, 240, nullptr},
+        {"TFilialLogomarca", ftParadoxOle, 240, nullptr},
         {"TEstoqCfgFilial", ftSmallint, 0, nullptr},
         {"TEstoqCfgData", ftDate, 0, nullptr},
         {"TLimitCodFilial", ftSmallint, 0, nullptr},
@@ -406,7 +355,9 @@ TEST_F(DMFilialTest, AbsentDatabaseOrTableNamesAliasAndTable) {
 
 TEST_F(DMFilialTest, QuotesAndSqlTextRoundTripUnchanged) {
     createDatabase();
+    // Ending in Windows-1252 letters, which are stored and read back as UTF-8.
     const std::string nasty = "O'Brien \"x\"; DROP TABLE filial; --\xC7\xE3";
+    const std::string nastyUtf8 = "O'Brien \"x\"; DROP TABLE filial; --\xC3\x87\xC3\xA3";
     const std::string email = "'); DELETE FROM filial; --";
     dm->TFilial->Open();
     moveToBranch(5);
@@ -419,10 +370,10 @@ TEST_F(DMFilialTest, QuotesAndSqlTextRoundTripUnchanged) {
     dm->TFilial->Open();
     EXPECT_EQ(dm->TFilial->RecordCount(), 3);
     moveToBranch(5);
-    EXPECT_EQ(dm->TFilial->FieldByName("NOME")->AsString(), nasty);
+    EXPECT_EQ(dm->TFilial->FieldByName("NOME")->AsString(), nastyUtf8);
     EXPECT_EQ(dm->TFilial->FieldByName("Email")->AsString(), email);
     EXPECT_EQ(temp.rows("SELECT NOME, EMAIL FROM filial WHERE FILIAL = 5"),
-              (std::vector<std::vector<std::string>>{{nasty, email}}));
+              (std::vector<std::vector<std::string>>{{nastyUtf8, email}}));
 }
 
 } // namespace

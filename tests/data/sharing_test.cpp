@@ -1,0 +1,434 @@
+// The branch data module on a database file that other programs use at the
+// same time, each case in both journal modes (rollback journal and
+// write-ahead log), with a second connection doing what another program
+// does: records replaced, renumbered or changed under an open table, readers
+// and writers holding the file during an open or a post, a file that may
+// only be read, and the file's own journal mode after use.
+#include "branchschema.h"
+#include "data/udmfilial.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqliteengine.h"
+#include "recordingengine.h"
+#include "refusedwrite.h"
+#include "tempdatabase.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <thread>
+
+namespace quorin {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using test::TempDatabase;
+
+// Another program's connection to the database file.
+class Peer {
+public:
+    explicit Peer(const std::string &file) {
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    }
+    ~Peer() { sqlite3_close(m_db); }
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+
+    // Runs `sql`; returns SQLite's result code.
+    int exec(const std::string &sql) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+        sqlite3_free(error);
+        return rc;
+    }
+    // A read transaction, open until end().
+    void beginRead() { ASSERT_EQ(exec("BEGIN; SELECT count(*) FROM filial;"), SQLITE_OK); }
+    // A write transaction with a change to branch 1 not yet committed, open
+    // until end().
+    void beginWrite() {
+        ASSERT_EQ(exec("BEGIN IMMEDIATE; UPDATE filial SET NOME = 'Pendente' WHERE FILIAL = 1;"),
+                  SQLITE_OK);
+    }
+    void end() { ASSERT_EQ(exec("COMMIT"), SQLITE_OK); }
+    Rows rows(const std::string &sql) { return TempDatabase::rowsOf(m_db, sql); }
+    sqlite3 *db() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Counts the calls of a connection's busy handler, which gives up at once.
+struct BusyCalls {
+    int calls = 0;
+    static int handler(void *self, int) {
+        ++static_cast<BusyCalls *>(self)->calls;
+        return 0;
+    }
+    void watch(sqlite3 *db) { sqlite3_busy_handler(db, &BusyCalls::handler, this); }
+};
+
+void expectChangedByAnotherUser(const std::function<void()> &operation) {
+    try {
+        operation();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), "Record changed by another user");
+    }
+}
+
+class SharedDatabaseTest : public ::testing::TestWithParam<const char *> {
+protected:
+    SharedDatabaseTest() { DMFilial = &dm; }
+    ~SharedDatabaseTest() override { DMFilial = nullptr; }
+
+    bool wal() const { return std::string(GetParam()) == "wal"; }
+    std::string file() const { return temp.morvelPath(); }
+    void createDatabase() {
+        temp.create(file(), std::string("PRAGMA journal_mode=") + GetParam() + ";" +
+                                test::branchSchema(dm));
+    }
+    static void moveToBranch(TTable *table, int filial) {
+        table->First();
+        while (!table->Eof() && table->FieldByName("Filial")->AsInteger() != filial)
+            table->Next();
+        ASSERT_EQ(table->FieldByName("Filial")->AsInteger(), filial);
+    }
+    static std::string branchesOf(TTable *table) {
+        std::string out;
+        for (table->First(); !table->Eof(); table->Next())
+            out += (out.empty() ? "" : " ") + table->FieldByName("Filial")->AsString();
+        return out;
+    }
+    Rows branches() { return temp.rows("SELECT FILIAL, NOME FROM filial ORDER BY FILIAL"); }
+    // The rows of a query on a copy of the main database file alone, without
+    // its log: what is in the file itself.
+    Rows inMainFile(const std::string &sql) {
+        const std::string copy = temp.path("main-copy.sqlite");
+        std::filesystem::remove(copy);
+        std::filesystem::remove(copy + "-wal");
+        std::filesystem::remove(copy + "-shm");
+        std::filesystem::copy_file(file(), copy);
+        Peer reader(copy);
+        return reader.rows(sql);
+    }
+    // The file header's write and read versions: 1 for a rollback journal, 2
+    // for a write-ahead log.
+    std::string headerModes() const {
+        std::ifstream in(file(), std::ios::binary);
+        char header[20] = {};
+        in.read(header, sizeof header);
+        return std::to_string(header[18]) + std::to_string(header[19]);
+    }
+    std::string expectedHeaderModes() const { return wal() ? "22" : "11"; }
+    static sqlite3 *connectionOf(const TTable *table) {
+        return db::SqliteEngine::connection(table->Handle());
+    }
+
+    TempDatabase temp;
+    test::RecordingEngine engine;
+    db::ScopedEngine useEngine{engine};
+    TDMFilial dm;
+};
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, SharedDatabaseTest, ::testing::Values("delete", "wal"));
+
+// Another program deletes branch 5 and adds branch 8, which takes branch 5's
+// row number; the post and the delete meant for branch 5 leave branch 8 alone.
+TEST_P(SharedDatabaseTest, RecordReplacedUnderItsRowNumberIsNeitherChangedNorDeleted) {
+    createDatabase();
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    moveToBranch(filial, 5);
+    ASSERT_EQ(temp.rows("SELECT rowid FROM filial WHERE FILIAL = 5"), (Rows{{"3"}}));
+    filial->Edit();
+    filial->FieldByName("NOME")->setAsString("Cinco Nova");
+
+    temp.exec("DELETE FROM filial WHERE FILIAL = 5;"
+              "INSERT INTO filial (FILIAL, NOME) VALUES (8, 'Loja Oito');");
+    ASSERT_EQ(temp.rows("SELECT FILIAL FROM filial WHERE rowid = 3"), (Rows{{"8"}}));
+    const Rows after = {{"1", "Matriz"}, {"3", "Loja Tres"}, {"8", "Loja Oito"}};
+
+    expectChangedByAnotherUser([&] { filial->Post(); });
+    EXPECT_EQ(filial->State(), dsEdit); // the buffer is kept
+    EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Cinco Nova");
+    EXPECT_TRUE(engine.flushed.empty()); // no AfterPost
+    EXPECT_EQ(branches(), after);
+
+    filial->Cancel();
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 5); // as read
+    expectChangedByAnotherUser([&] { filial->Delete(); });
+    EXPECT_EQ(branches(), after);
+
+    filial->Refresh();
+    EXPECT_EQ(branchesOf(filial), "1 3 8");
+    moveToBranch(filial, 8);
+    EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Loja Oito");
+}
+
+// VACUUM renumbers the rows of a table without a declared integer key: the
+// record read as row 2 is row 1 afterwards, and row 2 is another branch.
+TEST_P(SharedDatabaseTest, RecordsRenumberedByVacuumAreNotMistakenForEachOther) {
+    createDatabase();
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    moveToBranch(filial, 3);
+    ASSERT_EQ(temp.rows("SELECT rowid FROM filial WHERE FILIAL = 3"), (Rows{{"2"}}));
+
+    temp.exec("DELETE FROM filial WHERE FILIAL = 1; VACUUM;");
+    ASSERT_EQ(temp.rows("SELECT rowid, FILIAL FROM filial ORDER BY rowid"),
+              (Rows{{"1", "3"}, {"2", "5"}}));
+    const Rows after = {{"3", "Loja Tres"}, {"5", "Loja Cinco"}};
+
+    expectChangedByAnotherUser([&] { filial->Delete(); });
+    EXPECT_EQ(branches(), after);
+    filial->Edit();
+    filial->FieldByName("NOME")->setAsString("Tres Nova");
+    expectChangedByAnotherUser([&] { filial->Post(); });
+    EXPECT_EQ(branches(), after);
+    filial->Cancel();
+
+    filial->Refresh();
+    EXPECT_EQ(branchesOf(filial), "3 5");
+    moveToBranch(filial, 3);
+    filial->Delete(); // read again, it is the record it was read as
+    EXPECT_EQ(branches(), (Rows{{"5", "Loja Cinco"}}));
+}
+
+// Two programs edit branch 3 at once: the second to post is refused, keeps
+// its changes, and sees the first one's after Cancel and Refresh.
+TEST_P(SharedDatabaseTest, SecondEditorOfARecordIsRefusedAndKeepsItsChanges) {
+    createDatabase();
+    db::SqliteEngine otherEngine; // its own connection, as another program has
+    TDMFilial other;
+    dm.TFilial->Open();
+    {
+        db::ScopedEngine useOther(otherEngine);
+        other.TFilial->Open();
+    }
+    ASSERT_NE(connectionOf(dm.TFilial), connectionOf(other.TFilial));
+    moveToBranch(dm.TFilial, 3);
+    moveToBranch(other.TFilial, 3);
+    dm.TFilial->Edit();
+    other.TFilial->Edit();
+    dm.TFilial->FieldByName("NOME")->setAsString("Tres de A");
+    other.TFilial->FieldByName("Email")->setAsString("b@loja");
+
+    dm.TFilial->Post();
+    expectChangedByAnotherUser([&] { other.TFilial->Post(); });
+    EXPECT_EQ(other.TFilial->State(), dsEdit);
+    EXPECT_EQ(other.TFilial->FieldByName("Email")->AsString(), "b@loja");
+    EXPECT_EQ(other.TFilial->FieldByName("NOME")->AsString(), "Loja Tres");
+    EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
+              (Rows{{"Tres de A", "NULL"}}));
+
+    other.TFilial->Cancel();
+    other.TFilial->Refresh();
+    EXPECT_EQ(other.TFilial->FieldByName("NOME")->AsString(), "Tres de A");
+    other.TFilial->Edit();
+    other.TFilial->FieldByName("Email")->setAsString("b@loja");
+    other.TFilial->Post();
+    EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
+              (Rows{{"Tres de A", "b@loja"}}));
+}
+
+// While another program holds a read transaction: with a write-ahead log the
+// post goes through at once and its flush returns at once, leaving in the log
+// what the reader may still need (a later flush moves it into the file); with
+// a rollback journal the post waits for the reader (one writer and no readers
+// at commit), then commits into the file itself.
+TEST_P(SharedDatabaseTest, ReaderHoldingATransactionDuringAPost) {
+    createDatabase();
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    moveToBranch(filial, 3);
+    filial->Edit();
+    filial->FieldByName("NOME")->setAsString("Tres Nova");
+    const std::string nome = "SELECT NOME FROM filial WHERE FILIAL = 3";
+
+    if (wal()) {
+        Peer reader(file());
+        reader.beginRead();
+        BusyCalls busy;
+        busy.watch(connectionOf(filial));
+        filial->Post();
+        EXPECT_EQ(busy.calls, 0); // nothing waited, neither the post nor its flush
+        ASSERT_EQ(engine.results.size(), 1u);
+        EXPECT_EQ(engine.results[0], SQLITE_BUSY); // not all of the log could be copied
+        EXPECT_EQ(reader.rows(nome), (Rows{{"Loja Tres"}}));
+        EXPECT_EQ(temp.rows(nome), (Rows{{"Tres Nova"}}));
+        reader.end();
+        EXPECT_EQ(engine.db::SqliteEngine::flush(filial->Handle()), SQLITE_OK);
+        EXPECT_EQ(inMainFile(nome), (Rows{{"Tres Nova"}}));
+    } else {
+        // The reader runs beside the post and ends its transaction once it
+        // sees the post waiting to write.
+        std::promise<void> reading;
+        std::atomic<bool> sawWriter = false;
+        std::thread readerThread([&] {
+            Peer reader(file());
+            reader.beginRead();
+            reading.set_value();
+            Peer probe(file());
+            sqlite3_busy_timeout(probe.db(), 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!sawWriter && std::chrono::steady_clock::now() < deadline) {
+                if (probe.exec("BEGIN IMMEDIATE") == SQLITE_BUSY)
+                    sawWriter = true;
+                else
+                    probe.exec("ROLLBACK");
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            reader.end();
+        });
+        reading.get_future().wait();
+        EXPECT_NO_THROW(filial->Post());
+        readerThread.join();
+        EXPECT_TRUE(sawWriter);
+        ASSERT_EQ(engine.results.size(), 1u);
+        EXPECT_EQ(engine.results[0], SQLITE_OK);
+        EXPECT_EQ(inMainFile(nome), (Rows{{"Tres Nova"}}));
+    }
+    EXPECT_EQ(filial->State(), dsBrowse);
+    EXPECT_EQ(headerModes(), expectedHeaderModes());
+}
+
+// Another program reading, or writing without having committed yet: the
+// table opens at once and shows what is committed. A post that would have to
+// wait for the other program fails clearly (here at once: the test's busy
+// handler gives up) and keeps its changes; once the other program is done it
+// goes through.
+TEST_P(SharedDatabaseTest, OpensAtOnceWhileAnotherProgramReadsOrWrites) {
+    createDatabase();
+    for (const bool writer : {false, true}) {
+        SCOPED_TRACE(writer ? "writer" : "reader");
+        Peer peer(file());
+        if (writer)
+            peer.beginWrite();
+        else
+            peer.beginRead();
+        TTable *filial = dm.TFilial;
+        ASSERT_NO_THROW(filial->Open());
+        moveToBranch(filial, 1);
+        EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Matriz");
+        moveToBranch(filial, 3);
+        filial->Edit();
+        const std::string nome = writer ? "Tres Escrita" : "Tres Lida";
+        filial->FieldByName("NOME")->setAsString(nome);
+        BusyCalls busy;
+        busy.watch(connectionOf(filial));
+        engine.flushed.clear();
+        const bool mustWait = writer || !wal();
+        if (mustWait) {
+            try {
+                filial->Post();
+                ADD_FAILURE() << "posted while another program held the file";
+            } catch (const EDatabaseError &e) {
+                EXPECT_NE(e.message().find("database is locked"), std::string::npos) << e.message();
+            }
+            EXPECT_GT(busy.calls, 0);
+            EXPECT_EQ(sqlite3_get_autocommit(connectionOf(filial)), 1); // nothing left open
+            EXPECT_EQ(filial->State(), dsEdit);
+            EXPECT_EQ(filial->FieldByName("NOME")->AsString(), nome);
+            EXPECT_TRUE(engine.flushed.empty());
+            peer.end();
+            filial->Post();
+        } else {
+            filial->Post();
+            EXPECT_EQ(busy.calls, 0);
+            peer.end();
+        }
+        EXPECT_EQ(engine.flushed.size(), 1u);
+        EXPECT_EQ(temp.rows("SELECT NOME FROM filial WHERE FILIAL = 3"), (Rows{{nome}}));
+        filial->Close();
+    }
+    EXPECT_EQ(temp.rows("SELECT NOME FROM filial WHERE FILIAL = 1"), (Rows{{"Pendente"}}));
+    EXPECT_EQ(headerModes(), expectedHeaderModes());
+}
+
+// A file the system will not open for writing (no write permission, a
+// read-only file system) opens for reading; every write is refused with a
+// clear error that keeps the edit, and the file is left exactly as it was.
+TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
+    createDatabase();
+    const auto bytes = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    const std::string readOnly = "Table \"Filial.DB\" of alias \"MORVEL\": the database file \"" +
+                                 file() + "\" is read-only";
+    const auto expectReadOnly = [&](const std::function<void()> &write) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), readOnly);
+        }
+    };
+    for (const int error : {EACCES, EROFS}) {
+        SCOPED_TRACE(error);
+        test::RefusedWrite refused(file(), error);
+        const int refusals = test::RefusedWrite::refusals;
+        TTable *filial = dm.TFilial;
+        ASSERT_NO_THROW(filial->Open());
+        EXPECT_GT(test::RefusedWrite::refusals, refusals);
+        EXPECT_EQ(sqlite3_db_readonly(connectionOf(filial), "main"), 1);
+        EXPECT_EQ(branchesOf(filial), "1 3 5");
+
+        moveToBranch(filial, 3);
+        filial->Edit();
+        filial->FieldByName("NOME")->setAsString("Tres Nova");
+        expectReadOnly([&] { filial->Post(); });
+        EXPECT_EQ(filial->State(), dsEdit);
+        EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Tres Nova");
+        filial->Cancel();
+        expectReadOnly([&] { filial->Delete(); });
+        filial->Append();
+        filial->FieldByName("Filial")->setAsInteger(9);
+        expectReadOnly([&] { filial->Post(); });
+        EXPECT_EQ(filial->State(), dsInsert);
+        filial->Cancel();
+        EXPECT_TRUE(engine.flushed.empty());
+        filial->Close();
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(headerModes(), expectedHeaderModes());
+}
+
+// Opening, posting to the flushed tables, flushing and closing leave the
+// file in its own journal mode; a rollback-journal file never gets a log.
+TEST_P(SharedDatabaseTest, FileKeepsItsOwnJournalMode) {
+    createDatabase();
+    ASSERT_EQ(headerModes(), expectedHeaderModes());
+    dm.TFilial->Open();
+    dm.TEstoqCfg->Open();
+    dm.TFil->Open();
+    moveToBranch(dm.TFilial, 5);
+    dm.TFilial->Edit();
+    dm.TFilial->FieldByName("NOME")->setAsString("Cinco Nova");
+    dm.TFilial->Post();
+    dm.TEstoqCfg->Append();
+    dm.TEstoqCfg->FieldByName("CRECOB")->setAsString("E");
+    dm.TEstoqCfg->Post();
+    EXPECT_EQ(engine.results, (std::vector<int>{SQLITE_OK, SQLITE_OK}));
+    EXPECT_EQ(TempDatabase::exists(file() + "-wal"), wal());
+    EXPECT_EQ(headerModes(), expectedHeaderModes());
+    EXPECT_EQ(inMainFile("SELECT NOME FROM filial WHERE FILIAL = 5"), (Rows{{"Cinco Nova"}}));
+    EXPECT_EQ(inMainFile("SELECT FILIAL FROM EstoqCfg WHERE CRECOB = 'E'"), (Rows{{"5"}}));
+    dm.TFil->Close();
+    dm.TEstoqCfg->Close();
+    dm.TFilial->Close();
+
+    EXPECT_EQ(headerModes(), expectedHeaderModes());
+    Peer fresh(file());
+    EXPECT_EQ(fresh.rows("PRAGMA journal_mode"), (Rows{{GetParam()}}));
+}
+
+} // namespace
+} // namespace quorin
