@@ -18,13 +18,14 @@
 //       int flush(quorin::db::CursorHandle cursor) override { ++flushes; return 0; }
 //   };
 //   CountingEngine counting;
-//   quorin::db::ScopedEngine use(counting);   // restored when `use` goes away
+//   quorin::ScopedOverride<quorin::db::Engine> use(counting);  // until `use` goes
 //
 // Columns are named by their index in columns(cursor); values are bound as
 // parameters, never written into the SQL text.
 #pragma once
 
 #include "platform/db/value.h"
+#include "platform/rtl/scopedoverride.h"
 
 #include <cstdint>
 #include <string>
@@ -86,22 +87,8 @@ public:
     virtual int flush(CursorHandle cursor) = 0;
 };
 
-// The engine in use: the real one unless a test has put another in front.
+// The engine in use: the real one unless a test has put another in front
+// (ScopedOverride<Engine>).
 Engine &engine();
-
-// Puts `replacement` in front (nullptr: the real one again); returns the one
-// that was in use.
-Engine *setEngine(Engine *replacement);
-
-class ScopedEngine {
-public:
-    explicit ScopedEngine(Engine &replacement) : m_previous(setEngine(&replacement)) {}
-    ~ScopedEngine() { setEngine(m_previous); }
-    ScopedEngine(const ScopedEngine &) = delete;
-    ScopedEngine &operator=(const ScopedEngine &) = delete;
-
-private:
-    Engine *m_previous;
-};
 
 } // namespace quorin::db

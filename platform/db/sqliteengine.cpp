@@ -2,7 +2,7 @@
 
 #include "platform/db/aliases.h"
 #include "platform/db/dberror.h"
-#include "platform/db/suitetext.h"
+#include "platform/rtl/ansitext.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -139,11 +139,11 @@ void checkWritable(const Cursor &cursor) {
                              "\" is read-only");
 }
 
-// A value as it is written: a text as valid UTF-8 (suitetext.h), which SQLite
+// A value as it is written: a text as valid UTF-8 (platform/rtl/ansitext.h), which SQLite
 // stores in the database's own encoding.
 Value writable(const Value &value) {
     if (const auto *s = std::get_if<std::string>(&value))
-        return toUtf8(*s);
+        return ansiToUtf8(*s);
     return value;
 }
 

@@ -31,7 +31,7 @@
 // and an insert, a VACUUM renumbering the rows) is never written, and raises
 // "Record changed by another user".
 //
-// Texts. A text written is made valid UTF-8 first (suitetext.h: UTF-8 as it
+// Texts. A text written is made valid UTF-8 first (platform/rtl/ansitext.h: UTF-8 as it
 // is, else Windows-1252 converted), and SQLite stores it in the database's
 // own encoding (UTF-8 or UTF-16); a text read is given as UTF-8, exactly as
 // the database holds it (a UTF-8 database's text that another program stored

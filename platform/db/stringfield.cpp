@@ -1,7 +1,7 @@
 #include "platform/db/stringfield.h"
 
 #include "platform/db/dberror.h"
-#include "platform/db/suitetext.h"
+#include "platform/rtl/ansitext.h"
 
 #include <charconv>
 
@@ -19,8 +19,8 @@ db::Value TStringField::convert(const db::Value &value) const {
     } else {
         text = std::get<db::Blob>(value).bytes;
     }
-    text = db::toUtf8(text);
-    if (db::utf8Length(text) > static_cast<std::size_t>(Size()))
+    text = ansiToUtf8(text);
+    if (utf8Length(text) > static_cast<std::size_t>(Size()))
         throw EDatabaseError("Value too long for field '" + FieldName() + "': at most " +
                              std::to_string(Size()) + " characters");
     return text;

@@ -1,7 +1,7 @@
 // Value: one field value as the engine stores it.
 //
 // A field holds nothing (null), a 64-bit integer, a double, a text (UTF-8 as
-// the text fields hold it; suitetext.h) or a binary object. Integers,
+// the text fields hold it; platform/rtl/ansitext.h) or a binary object. Integers,
 // logicals (0 or 1) and the branch numbers are integers; dates are texts
 // "YYYY-MM-DD"; texts and binary objects are kept apart so each is written
 // back as what it is.

@@ -61,6 +61,13 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t utf8Length(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 std::string ansiToUtf8(std::string_view bytes) {
     if (isValidUtf8(bytes))
         return std::string(bytes);

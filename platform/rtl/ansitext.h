@@ -7,6 +7,7 @@
 //   isValidUtf8(bytes)  true for well-formed UTF-8 (no overlong forms, no
 //                       surrogates, nothing above U+10FFFF); the empty text
 //                       and plain ASCII are valid
+//   utf8Length(utf8)    the number of characters of a valid UTF-8 text
 //   ansiToUtf8(bytes)   the text itself when it is valid UTF-8, else each
 //                       byte read as Windows-1252 and written as UTF-8 (the
 //                       five codes Windows-1252 leaves undefined, 0x81, 0x8D,
@@ -17,12 +18,14 @@
 //   ansiToUtf8("S\xC3\xA3o")   == "S\xC3\xA3o"   (already UTF-8)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorin {
 
 bool isValidUtf8(std::string_view bytes);
+std::size_t utf8Length(std::string_view utf8);
 std::string ansiToUtf8(std::string_view bytes);
 
 } // namespace quorin

@@ -132,7 +132,7 @@ protected:
 
     TempDatabase temp;
     test::RecordingEngine engine;
-    db::ScopedEngine useEngine{engine};
+    ScopedOverride<db::Engine> useEngine{engine};
     TDMFilial dm;
 };
 
@@ -208,7 +208,7 @@ TEST_P(SharedDatabaseTest, SecondEditorOfARecordIsRefusedAndKeepsItsChanges) {
     TDMFilial other;
     dm.TFilial->Open();
     {
-        db::ScopedEngine useOther(otherEngine);
+        ScopedOverride<db::Engine> useOther(otherEngine);
         other.TFilial->Open();
     }
     ASSERT_NE(connectionOf(dm.TFilial), connectionOf(other.TFilial));

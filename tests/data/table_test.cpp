@@ -40,7 +40,7 @@ protected:
 
     test::TempDatabase temp;
     test::RecordingEngine engine;
-    db::ScopedEngine useEngine{engine};
+    ScopedOverride<db::Engine> useEngine{engine};
     TTable table;
 };
 

@@ -77,7 +77,7 @@ protected:
 
     test::TempDatabase temp;
     test::RecordingEngine engine;
-    db::ScopedEngine useEngine{engine};
+    ScopedOverride<db::Engine> useEngine{engine};
     TDMFilial dm;
 };
 
@@ -127,7 +127,7 @@ TEST_P(TextsTest, TextsAreStoredInTheDatabaseEncodingAndReadBackAsWritten) {
 TEST(Texts, RawBytesStoredByAnotherProgramAreKeptAsTheyAre) {
     test::TempDatabase temp;
     test::RecordingEngine engine;
-    db::ScopedEngine useEngine{engine};
+    ScopedOverride<db::Engine> useEngine{engine};
     TDMFilial dm;
     struct Global {
         explicit Global(TDMFilial *dm) { DMFilial = dm; }

@@ -51,7 +51,7 @@ protected:
 
     TempDatabase temp;
     RecordingEngine engine;
-    db::ScopedEngine useEngine{engine};
+    ScopedOverride<db::Engine> useEngine{engine};
     std::unique_ptr<TDMFilial> dm;
 };
 
