@@ -256,10 +256,14 @@ TEST_F(SpinFixture, HoldingAStepButtonRepeatsThroughTheClampAndStopsOnRelease) {
     spin->setRepeatDelays(first, then);
     QToolButton *up = spin->upButton();
     QToolButton *down = spin->downButton();
+    for (QToolButton *button : {up, down}) {
+        EXPECT_EQ(button->autoRepeatDelay(), first);
+        EXPECT_EQ(button->autoRepeatInterval(), then);
+    }
 
     QTest::mousePress(up, Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "1") << "a press alone does not step";
-    QTRY_VERIFY_WITH_TIMEOUT(spin->Value() >= 6, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spin->Value() >= 6; }, 10000));
     const int held = spin->Value();
     // Releasing over the button completes one last click, then the repeat
     // stops: a timer that expires after several more intervals fires after
@@ -268,16 +272,16 @@ TEST_F(SpinFixture, HoldingAStepButtonRepeatsThroughTheClampAndStopsOnRelease) {
     EXPECT_EQ(spin->Value(), held + 1);
     bool settled = false;
     QTimer::singleShot(first + 5 * then, [&settled] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&settled] { return settled; }, 10000));
     EXPECT_EQ(spin->Value(), held + 1) << "no step after the release";
 
     // Held down, the steps go through the clamp and stay at the minimum.
     spin->setValue(30);
     QTest::mousePress(down, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(spin->Text(), std::string("1"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spin->Text() == "1"; }, 10000)) << spin->Text();
     settled = false;
     QTimer::singleShot(first + 5 * then, [&settled] { settled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(settled, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&settled] { return settled; }, 10000));
     EXPECT_EQ(spin->Text(), "1") << "held at the limit";
     QTest::mouseRelease(down, Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "1");
