@@ -37,8 +37,6 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     for (QToolButton *button : {m_up, m_down}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(true);
-        button->setAutoRepeatDelay(RepeatDelayMs);
-        button->setAutoRepeatInterval(RepeatIntervalMs);
         button->setAutoRaise(false);
         // Pressing a step button brings the focus into the edit first.
         connect(button, &QToolButton::pressed, this, [this] {
@@ -50,7 +48,15 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     connect(m_up, &QToolButton::clicked, this, [this] { step(m_increment); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(-std::int64_t{m_increment}); });
+    setRepeatDelays(RepeatDelayMs, RepeatIntervalMs);
     layoutParts();
+}
+
+void TSpinEdit::setRepeatDelays(int firstMs, int thenMs) {
+    for (QToolButton *button : {m_up, m_down}) {
+        button->setAutoRepeatDelay(firstMs);
+        button->setAutoRepeatInterval(thenMs);
+    }
 }
 
 std::int32_t TSpinEdit::Value() const {

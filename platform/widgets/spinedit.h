@@ -73,9 +73,12 @@ public:
     QToolButton *upButton() const { return m_up; }
     QToolButton *downButton() const { return m_down; }
 
-    // The delay before a held step button repeats, and the repeat interval.
+    // The delay before a held step button repeats, and the repeat interval
+    // (RepeatDelayMs and RepeatIntervalMs unless set otherwise, e.g. shorter
+    // in a test).
     static constexpr int RepeatDelayMs = 400;
     static constexpr int RepeatIntervalMs = 100;
+    void setRepeatDelays(int firstMs, int thenMs);
 
     // The clamp of setValue.
     std::int32_t clamp(std::int64_t value) const;

@@ -103,7 +103,9 @@ protected:
             write(std::string("spool/") + name, "\x1b@\x0fLinha 1\r\n\x12Linha 2\r\n\f");
 
         env.set("XDG_DATA_HOME", root + "/data");
-        env.set("XDG_DATA_DIRS", root + "/data");
+        // The system's MIME database stays reachable: xdg-mime reads it
+        // through `mimetype` where that is installed.
+        env.set("XDG_DATA_DIRS", root + "/data:/usr/share");
         env.set("XDG_CONFIG_HOME", root + "/config");
         env.set("XDG_CONFIG_DIRS", root + "/config");
         env.set("DISPLAY", ":97"); // xdg-open looks for associations only with a display

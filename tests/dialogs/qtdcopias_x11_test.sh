@@ -4,10 +4,11 @@
 #
 #   qtdcopias_x11_test.sh SHOWDIALOG [SCREENSHOT.png]
 #
-# Checks the window's size and centred place at the server's 96 dpi (the
+# Checks the window's outer size and centred place at the server's 96 dpi (the
 # 120-dpi design scaled by 0.8), that typed "150" then Tab and Space store 99
 # with the result 1, that Enter beeps and does not close, and that Escape
 # returns 2 with nothing stored. Saves a picture of the dialog as shown.
+# With E2E_WM=openbox the same runs under that window manager.
 set -u
 
 SHOW=${1:?showdialog program}
@@ -23,20 +24,15 @@ work=$E2E_TMP
 start_dialog() {
     "$SHOW" >"$work/out" 2>"$work/err" &
     show_pid=$!
-    E2E_PIDS+=($show_pid)
+    E2E_PIDS+=("$show_pid")
     id=$(wait_window "^$TITLE\$" 20)
     [ -n "$id" ] && wait_focus "$id" 10
-    sleep 0.3
 }
 
 # Waits for showdialog to end (or ends it) and prints its report.
 finish_dialog() {
-    for _ in $(seq 50); do
-        kill -0 "$show_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$show_pid" 2>/dev/null; then
-        kill "$show_pid"
+    if ! wait_for 10 eval "! kill -0 $show_pid 2>/dev/null"; then
+        stop_pid "$show_pid"
         echo "still open"
     fi
     wait "$show_pid" 2>/dev/null
@@ -46,29 +42,32 @@ finish_dialog() {
 # 1. Geometry, picture, and OK from the keyboard.
 start_dialog
 check_eq "window shown" "yes" "$([ -n "$id" ] && echo yes)"
-eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
-check_eq "outer size at 96 dpi" "270x126" "${WIDTH:-}x${HEIGHT:-}"
-check_eq "centred on the 1024x768 screen" "377,321" "${X:-},${Y:-}"
-import -window root -crop "${WIDTH:-0}x${HEIGHT:-0}+${X:-0}+${Y:-0}" +repage "$SHOT" 2>"$work/import.log"
+# The window as the user sees it, frame included, once placed: a window
+# manager frames it after it is mapped, and the dialog then fits its frame.
+read -r X Y WIDTH HEIGHT < <(wait_outer_geometry "$id" "377 321 270 126" 5)
+# Under a window manager the dialog's first showing does not know its frame
+# yet: the frame is added around the designed size and the place is the
+# client area's.
+[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown larger than designed"
+check_eq "outer size at 96 dpi" "270x126" "${WIDTH}x${HEIGHT}"
+[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown off centre"
+check_eq "centred on the 1024x768 screen" "377,321" "${X},${Y}"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOT" 2>"$work/import.log"
 check_eq "screenshot saved" "yes" "$([ -s "$SHOT" ] && echo yes)"
-xdotool type --delay 50 "150"
-xdotool key Tab
-sleep 0.2
-xdotool key space
+press 1 5 0 Tab space
 check_eq "typed 150, Tab, Space" "result=1 QtdCopias=99 text=99" "$(finish_dialog)"
+[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown off centre and larger"
 check_eq "control places" \
     "window=377,321,270,126 Label1=26,28,130,16 spnQtdCopias=173,26,58,21 Button1=96,63,60,20" \
     "$(sed -n 2p "$work/out")"
 
-# 2. Enter does not close; a letter is refused; Escape returns 2.
+# 2. Enter does not close; a letter is refused; Escape returns 2. The keys are
+# taken in order, so the digit typed after Enter showing in the text proves
+# that Enter left the dialog open.
 start_dialog
-xdotool type --delay 50 "7"
-xdotool key Return
-xdotool type --delay 50 "a"
-sleep 0.3
-check_eq "Enter leaves the dialog open" "yes" \
-    "$(xdotool search --onlyvisible --name "^$TITLE\$" >/dev/null && echo yes)"
-xdotool key Escape
-check_eq "Escape" "result=2 QtdCopias=0 text=7" "$(finish_dialog)"
+press 7 Return a 8 Escape
+report=$(finish_dialog)
+check_eq "Enter leaves the dialog open (the digit after it is taken)" "text=78" "${report##* }"
+check_eq "a letter is refused, Escape returns 2 with nothing stored" "result=2 QtdCopias=0 text=78" "$report"
 
 e2e_end

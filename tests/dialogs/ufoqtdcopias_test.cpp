@@ -239,20 +239,21 @@ TEST_F(DialogFixture, TheTextSurvivesToTheNextShowingAndIsSelectedThere) {
 }
 
 TEST_F(DialogFixture, HoldingTheUpButtonRepeats) {
+    // Short repeat delays: the test waits for the value, not for the clock.
+    dialog->spnQtdCopias->setRepeatDelays(20, 5);
+    int held = 0;
     const int result = run([&] {
         QToolButton *up = dialog->spnQtdCopias->upButton();
         QTest::mousePress(up, Qt::LeftButton);
-        QTest::qWait(150);
-        EXPECT_EQ(dialog->spnQtdCopias->Text(), "1") << "no step before the delay";
-        // Steps at 400, 500, 600... ms; by 1300 ms at least a few, allowing
-        // for a slow machine.
-        QTest::qWait(1150);
+        EXPECT_EQ(dialog->spnQtdCopias->Text(), "1") << "a press alone does not step";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->spnQtdCopias->Value() >= 5; }, 10000));
         QTest::mouseRelease(up, Qt::LeftButton);
-        EXPECT_GE(dialog->spnQtdCopias->Value(), 5);
+        held = dialog->spnQtdCopias->Value();
         clickOk();
     });
     EXPECT_EQ(result, 1);
-    EXPECT_GE(ConfGeral.QtdCopias, 5);
+    EXPECT_GE(held, 5);
+    EXPECT_EQ(ConfGeral.QtdCopias, held);
 }
 
 TEST_F(DialogFixture, OkWithoutTheModalLoopStoresAndStaysOpen) {

@@ -35,6 +35,12 @@ start_quorin
 dialog=$(wait_dialog)
 check "file destinations: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
+    # The designed bounds are the window as the user sees it, frame included.
+    geometry=$(wait_outer_geometry "$dialog" "219 163 375 266" 5)
+    check_eq "file destinations: the dialog at its designed place" "219 163" "$(cut -d' ' -f1,2 <<<"$geometry")"
+    [ "$E2E_WM" == openbox ] &&
+        known_fault "under a window manager the print options dialog is first shown larger than designed"
+    check_eq "file destinations: the dialog of its designed outer size" "375 266" "$(cut -d' ' -f3,4 <<<"$geometry")"
     import -window "$dialog" "$E2E_TMP/dialog.png" 2>/dev/null
     [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/dialog.png" "$E2E_SCREENSHOTS/tipoimpr.png"
     press Up Tab space
@@ -69,24 +75,32 @@ mkdir -p "$E2E_TMP/share/mime/packages"
 cp "$QUORIN_SOURCE_DIR/packaging/quorin.xml" "$E2E_TMP/share/mime/packages/"
 update-mime-database "$E2E_TMP/share/mime"
 export XDG_DATA_DIRS="$E2E_TMP/share:/usr/local/share:/usr/share"
+# The recording viewer notes its arguments and folder, then stays open as a
+# viewer does, under the pid it wrote down (xdg-open starts it, so it is not
+# a child of this script; it is ended by that pid).
 cat >"$E2E_TMP/viewer.sh" <<VIEWER
 #!/bin/sh
 printf '%s|%s\n' "\$*" "\$(pwd)" >>"$E2E_TMP/viewer.log"
-sleep 30
+echo \$\$ >"$E2E_TMP/viewer.pid.part" && mv "$E2E_TMP/viewer.pid.part" "$E2E_TMP/viewer.pid"
+exec sleep 60
 VIEWER
 chmod +x "$E2E_TMP/viewer.sh"
+E2E_PIDFILES+=("$E2E_TMP/viewer.pid")
 start_quorin
 dialog=$(wait_dialog)
 check "viewer: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
     press Tab space
 fi
-check_eq "viewer: exit code, without waiting for the viewer" 0 "$(wait_exit 15)"
-for _ in $(seq 100); do [ -s "$E2E_TMP/viewer.log" ] && break; sleep 0.1; done
+check_eq "viewer: exit code" 0 "$(wait_exit 15)"
+wait_for 15 test -s "$E2E_TMP/viewer.pid"
+viewer=$(cat "$E2E_TMP/viewer.pid" 2>/dev/null)
+check "viewer: the program ended without waiting for the viewer" \
+    eval '[ -n "$viewer" ] && kill -0 "$viewer" 2>/dev/null'
 check_eq "viewer: started with the bare name in the spool folder" "Tmp0002.IMP|$CDRIVE/spool" \
     "$(cat "$E2E_TMP/viewer.log" 2>/dev/null)"
 check "viewer: no device was opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt" -a ! -e "$CDRIVE/SAIDA/um.txt"
-pkill -f "$E2E_TMP/viewer.sh" 2>/dev/null
+[ -n "$viewer" ] && stop_pid "$viewer" && rm -f "$E2E_TMP/viewer.pid"
 
 # The printing cases use a scheduler of their own.
 CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
@@ -98,10 +112,13 @@ trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
 
 # --- 3. No printer list file: the scheduler's default raw queue is offered as
 # "QUEUE on \\localhost\QUEUE" and receives the report as a raw job.
-port=$(( 30000 + RANDOM % 20000 ))
-nc -l 127.0.0.1 "$port" >"$E2E_TMP/listener.bin" &
+# The raw printer listens on a port the system picks and tells it.
+LISTENONCE_BIN=${LISTENONCE_BIN:?LISTENONCE_BIN must name the listenonce helper}
+"$LISTENONCE_BIN" "$E2E_TMP/listener.bin" 120 >"$E2E_TMP/listener.port" 2>"$E2E_TMP/listener.err" &
 listener=$!
-E2E_PIDS+=($listener)
+E2E_PIDS+=("$listener")
+wait_for 10 grep -qx '[0-9][0-9]*' "$E2E_TMP/listener.port" || { echo "the listener did not start"; exit 1; }
+port=$(cat "$E2E_TMP/listener.port")
 "$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$port" >/dev/null
 "$CUPSD" default "$CUPSDIR" RELATORIOS >/dev/null
 new_drive cups
@@ -114,9 +131,10 @@ if [ -n "$dialog" ]; then
     press Up Tab space
 fi
 check_eq "shared printer: exit code" 0 "$(wait_exit 30)"
-for _ in $(seq 150); do kill -0 "$listener" 2>/dev/null || break; sleep 0.1; done
+# The job is complete once the listener saw the sender close.
+wait_for 30 test -e "$E2E_TMP/listener.bin"
 check_eq "shared printer: the listener received the converted report" "$EXPECTED" \
-    "$(hex "$E2E_TMP/listener.bin")"
+    "$(hex "$E2E_TMP/listener.bin" 2>/dev/null)"
 check "shared printer: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
 "$CUPSD" remove "$CUPSDIR" RELATORIOS >/dev/null
 

@@ -9,13 +9,14 @@ new_drive empty
 echo "not a report" >"$CDRIVE/Report.IMP"
 mkdir "$CDRIVE/Tmp1.IMP"
 start_quorin
+# Watched from the start to the end of the program, which ends by itself.
 seen=""
 deadline=$((SECONDS + 20))
-while [ ! -s "$E2E_TMP/quorin.rc" ] && [ $SECONDS -lt $deadline ]; do
-    seen+=$(xdotool search --onlyvisible --classname quorin 2>/dev/null)
+while ! quorin_ended && [ $SECONDS -lt $deadline ]; do
+    seen+=$(quorin_windows)
     sleep 0.02
 done
-check_eq "no spool file: exit code" 0 "$(wait_exit 1)"
+check_eq "no spool file: exit code" 0 "$(wait_exit 0)"
 check_eq "no spool file: no window mapped" "" "$seen"
 
 # --- The pointer file names a folder that does not exist.
@@ -32,21 +33,29 @@ if [ -n "$box" ]; then
     check "missing spool folder: the box is captioned quorin" grep -qx 'quorin' <<<"$text"
     press Return
 fi
-form=""
-deadline=$((SECONDS + 20))
-while [ -z "$form" ] && [ $SECONDS -lt $deadline ]; do
-    for id in $(xdotool search --onlyvisible --classname quorin 2>/dev/null); do
-        [ "$id" != "$box" ] && form=$id
+# the_form: the program's visible window that is not the box.
+the_form() {
+    local id
+    for id in $(quorin_windows); do
+        [ "$id" != "$box" ] && form=$id && return 0
     done
-    sleep 0.1
-done
+    return 1
+}
+form=""
+wait_for 20 the_form
 check "missing spool folder: the main form shows after the box" test -n "$form"
 if [ -n "$form" ]; then
-    read -r x y w h < <(window_geometry "$form")
-    check_eq "main form at its designed place" "146 136 544 375" "$x $y $w $h"
+    # The designed bounds are the window as the user sees it, frame included.
+    geometry=$(wait_outer_geometry "$form" "146 136 544 375" 5)
+    check_eq "main form at its designed place" "146 136" "$(cut -d' ' -f1,2 <<<"$geometry")"
+    [ "$E2E_WM" == openbox ] &&
+        known_fault "the main form's client area has the designed size, so its frame makes it larger"
+    check_eq "main form of its designed outer size" "544 375" "$(cut -d' ' -f3,4 <<<"$geometry")"
     import -window "$form" "$E2E_TMP/form.png" 2>/dev/null
     [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/form.png" "$E2E_SCREENSHOTS/mainform-error.png"
-    check_eq "still running until the form is closed" running "$(wait_exit 1)"
+    # Running and idle: the form is still mapped and its program answers.
+    check "still running, its form answering, until the form is closed" \
+        eval '! quorin_ended && window_viewable "$form" && answers "$form"'
     close_window "$form"
     check_eq "closing the main form ends with 0" 0 "$(wait_exit 20)"
 fi

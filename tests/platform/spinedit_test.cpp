@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -240,22 +241,54 @@ TEST_F(SpinFixture, PressingAStepButtonBringsTheFocusIn) {
     EXPECT_EQ(spin->Text(), "2");
 }
 
-TEST_F(SpinFixture, HoldingAStepButtonRepeatsAfterTheDelay) {
+TEST_F(SpinFixture, HeldStepButtonsRepeatAfter400MsThenEvery100MsByDefault) {
+    for (QToolButton *button : {spin->upButton(), spin->downButton()}) {
+        EXPECT_TRUE(button->autoRepeat());
+        EXPECT_EQ(button->autoRepeatDelay(), 400);
+        EXPECT_EQ(button->autoRepeatInterval(), 100);
+    }
+}
+
+// Holding a step button, with short repeat delays so that the test waits for
+// values rather than for wall-clock time.
+TEST_F(SpinFixture, HoldingAStepButtonRepeatsThroughTheClampAndStopsOnRelease) {
+    constexpr int first = 20, then = 5;
+    spin->setRepeatDelays(first, then);
     QToolButton *up = spin->upButton();
+    QToolButton *down = spin->downButton();
+    for (QToolButton *button : {up, down}) {
+        EXPECT_EQ(button->autoRepeatDelay(), first);
+        EXPECT_EQ(button->autoRepeatInterval(), then);
+    }
+
     QTest::mousePress(up, Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "1") << "a press alone does not step";
-    // 400 ms, then a step every 100 ms: by 1200 ms at least 5 repeats, with
-    // room for a slow machine.
-    QTest::qWait(1200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spin->Value() >= 6; }, 10000));
     const int held = spin->Value();
+    // Releasing over the button completes one last click, then the repeat
+    // stops: a timer that expires after several more intervals fires after
+    // any repeat step still due.
     QTest::mouseRelease(up, Qt::LeftButton);
-    EXPECT_GE(held, 1 + 3);
-    EXPECT_LE(held, 1 + 9);
-    EXPECT_GE(spin->Value(), held);
+    EXPECT_EQ(spin->Value(), held + 1);
+    bool settled = false;
+    QTimer::singleShot(first + 5 * then, [&settled] { settled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&settled] { return settled; }, 10000));
+    EXPECT_EQ(spin->Value(), held + 1) << "no step after the release";
+
+    // Held down, the steps go through the clamp and stay at the minimum.
+    spin->setValue(30);
+    QTest::mousePress(down, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spin->Text() == "1"; }, 10000)) << spin->Text();
+    settled = false;
+    QTimer::singleShot(first + 5 * then, [&settled] { settled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&settled] { return settled; }, 10000));
+    EXPECT_EQ(spin->Text(), "1") << "held at the limit";
+    QTest::mouseRelease(down, Qt::LeftButton);
+    EXPECT_EQ(spin->Text(), "1");
 
     // A click steps exactly once.
     spin->setValue(10);
-    QTest::mouseClick(spin->downButton(), Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
     EXPECT_EQ(spin->Text(), "9");
 }
 
