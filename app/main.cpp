@@ -55,6 +55,9 @@ int main(int argc, char **argv) {
     try {
         QApplication application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // A window without a caption of its own (the main form) is shown by
+        // the window system under the application's name: its title.
+        QApplication::setApplicationName(QString::fromStdString(quorin::Application::title()));
 
         // The application owns the forms and destroys them at exit, the last
         // created first.

@@ -5,6 +5,7 @@
 #include "app/tipoimprprompt.h"
 #include "dialogs/ufotipoimpr.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/frameextents.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,8 +17,8 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setObjectName("Form1");
     setWindowTitle(QString());
-    move(146, 136);
-    resize(544, 375);
+    move(DesignLeft, DesignTop);
+    resize(DesignWidth, DesignHeight);
 }
 
 void TForm1::FormShow() {
@@ -31,7 +32,14 @@ void TForm1::showMainForm() {
     } catch (const std::exception &e) {
         Application::showException(e);
     }
-    if (!m_closing)
+    if (m_closing)
+        return;
+    // Its designed outer size, frame included, where the job left it.
+    placeOuter(*this, QRect(pos(), QSize(DesignWidth, DesignHeight)),
+               frameExtentsBeforeShowing(*this));
+    if (m_outOfSight)
+        showMinimized(); // a window manager may not move a window wholly off the screen
+    else
         show();
 }
 
@@ -45,7 +53,8 @@ void TForm1::removeFileList() {
 }
 
 void TForm1::moveOutOfSight() {
-    move(-2000, y());
+    move(OutOfSightLeft, y());
+    m_outOfSight = true;
 }
 
 void TForm1::closeMainForm() {
@@ -60,6 +69,15 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->accept();
     if (!m_closing) {
         m_closing = true;
+        quitOnce();
+    }
+}
+
+void TForm1::closeByWindowSystem() {
+    close();
+    if (!m_closing) { // the close went nowhere: the program ends all the same
+        m_closing = true;
+        hide();
         quitOnce();
     }
 }

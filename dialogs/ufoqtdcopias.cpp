@@ -2,6 +2,7 @@
 
 #include "platform/widgets/dialogkeys.h"
 #include "platform/widgets/formdesign.h"
+#include "platform/widgets/frameextents.h"
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
 
@@ -135,17 +136,19 @@ void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {
 
 void TfoQtdCopias::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (!m_frameFitted && (frame.width() > 0 || frame.height() > 0)) {
-            resize(scaled(337) - frame.width(), scaled(157) - frame.height());
-            m_frameFitted = true;
+        // Centred on the screen at its designed outer size, frame included,
+        // from the first showing on.
+        if (!m_frameKnown) {
+            m_frame = frameExtentsBeforeShowing(*this);
+            m_frameKnown = true;
         }
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
-        }
+        const QSize outer(scaled(337), scaled(157));
+        const QRect area = screen() ? screen()->geometry() : QRect(QPoint(0, 0), outer);
+        placeOuter(*this,
+                   QRect(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                                area.y() + (area.height() - outer.height()) / 2),
+                         outer),
+                   m_frame);
         spnQtdCopias->setFocus(Qt::OtherFocusReason);
         spnQtdCopias->SelectAll();
     }

@@ -29,6 +29,7 @@
 #include "platform/widgets/formdesign.h"
 
 #include <QDialog>
+#include <QMargins>
 
 class QLabel;
 class QPushButton;
@@ -72,7 +73,8 @@ private:
 
     double m_scale = 1.0;
     bool m_modal = false;
-    bool m_frameFitted = false;
+    bool m_frameKnown = false;
+    QMargins m_frame; // the window manager's frame
 };
 
 // The one instance, created by the program entry.

@@ -7,6 +7,7 @@
 #include "platform/widgets/dialogkeys.h"
 #include "platform/widgets/eventhandler.h"
 #include "platform/widgets/formdesign.h"
+#include "platform/widgets/frameextents.h"
 #include "platform/widgets/listbox.h"
 #include "platform/widgets/maskedit.h"
 #include "platform/widgets/printdialog.h"
@@ -277,12 +278,13 @@ void TfoTipoImpr::keyPressEvent(QKeyEvent *event) {
 
 void TfoTipoImpr::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
-        // The design's outer size: once the window manager tells the frame,
-        // it is taken out of the client area.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (!m_frameFitted && (frame.width() > 0 || frame.height() > 0)) {
-            resize(scaled(DesignWidth) - frame.width(), scaled(DesignHeight) - frame.height());
-            m_frameFitted = true;
+        // At its designed place and outer size, frame included, from the
+        // first showing on; afterwards where the user left it.
+        if (!m_placed) {
+            placeOuter(*this,
+                       QRect(DesignLeft, DesignTop, scaled(DesignWidth), scaled(DesignHeight)),
+                       frameExtentsBeforeShowing(*this));
+            m_placed = true;
         }
         try {
             FormShow();

@@ -120,7 +120,7 @@ private:
     void closeForm();
 
     double m_scale = 1.0;
-    bool m_frameFitted = false;
+    bool m_placed = false;
 };
 
 // The one instance, created hidden by the program entry.

@@ -3,6 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/widgets/ansitext.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QSignalBlocker>
 
@@ -43,6 +44,14 @@ void TComboBox::setItemIndex(int index) {
     if (index == currentIndex())
         return;
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+void TComboBox::showPopup() {
+    view()->setTextElideMode(Qt::ElideRight);
+    QComboBox::showPopup();
+    QWidget *popup = view()->window();
+    if (popup != window() && popup->width() > width())
+        popup->setGeometry(mapToGlobal(QPoint(0, 0)).x(), popup->y(), width(), popup->height());
 }
 
 void TComboBox::focusInEvent(QFocusEvent *event) {

@@ -20,6 +20,10 @@
 //             window (after another window or a modal dialog closed) or from
 //             the list's own popup is not entering.
 // Both run as user events (eventhandler.h): a failure shows the error box.
+//
+// The open list is as wide as the control, whatever the entries: a long
+// entry is cut short with "..." instead of widening the list across the
+// screen.
 #pragma once
 
 #include "platform/widgets/eventhandler.h"
@@ -45,6 +49,8 @@ public:
 
     TNotifyEvent OnChange;
     TNotifyEvent OnEnter;
+
+    void showPopup() override;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -6,8 +6,9 @@
 #
 # Checks the window's outer size and centred place at the server's 96 dpi (the
 # 120-dpi design scaled by 0.8), that typed "150" then Tab and Space store 99
-# with the result 1, that Enter beeps and does not close, and that Escape
-# returns 2 with nothing stored. Saves a picture of the dialog as shown.
+# with the result 1, that Enter in the spin edit does not close, that Escape
+# does nothing and that Enter on a focused OK presses it. Saves a picture of
+# the dialog as shown.
 # With E2E_WM=openbox the same runs under that window manager.
 set -u
 
@@ -45,29 +46,27 @@ check_eq "window shown" "yes" "$([ -n "$id" ] && echo yes)"
 # The window as the user sees it, frame included, once placed: a window
 # manager frames it after it is mapped, and the dialog then fits its frame.
 read -r X Y WIDTH HEIGHT < <(wait_outer_geometry "$id" "377 321 270 126" 5)
-# Under a window manager the dialog's first showing does not know its frame
-# yet: the frame is added around the designed size and the place is the
-# client area's.
-[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown larger than designed"
 check_eq "outer size at 96 dpi" "270x126" "${WIDTH}x${HEIGHT}"
-[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown off centre"
 check_eq "centred on the 1024x768 screen" "377,321" "${X},${Y}"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOT" 2>"$work/import.log"
 check_eq "screenshot saved" "yes" "$([ -s "$SHOT" ] && echo yes)"
 press 1 5 0 Tab space
 check_eq "typed 150, Tab, Space" "result=1 QtdCopias=99 text=99" "$(finish_dialog)"
-[ "$E2E_WM" == openbox ] && known_fault "under a window manager the copies dialog is first shown off centre and larger"
 check_eq "control places" \
     "window=377,321,270,126 Label1=26,28,130,16 spnQtdCopias=173,26,58,21 Button1=96,63,60,20" \
     "$(sed -n 2p "$work/out")"
 
-# 2. Enter does not close; a letter is refused; Escape returns 2. The keys are
-# taken in order, so the digit typed after Enter showing in the text proves
-# that Enter left the dialog open.
+# 2. Enter in the spin edit does not close; a letter is refused; Escape does
+# nothing (there is no cancel button); Enter on a focused OK presses it. The
+# keys are taken in order: the digit typed after Enter showing in the text
+# proves Enter left the dialog open, and the result 1 that Escape did not
+# close it (it would have given 2).
 start_dialog
-press 7 Return a 8 Escape
+press 7 Return a 8 Escape Tab Escape Return
 report=$(finish_dialog)
-check_eq "Enter leaves the dialog open (the digit after it is taken)" "text=78" "${report##* }"
-check_eq "a letter is refused, Escape returns 2 with nothing stored" "result=2 QtdCopias=0 text=78" "$report"
+check_eq "Enter in the spin edit leaves the dialog open (the digit after it is taken)" "text=78" \
+    "${report##* }"
+check_eq "a letter is refused, Escape does nothing, Enter on OK stores 78" \
+    "result=1 QtdCopias=78 text=78" "$report"
 
 e2e_end

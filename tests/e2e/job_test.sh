@@ -38,8 +38,6 @@ if [ -n "$dialog" ]; then
     # The designed bounds are the window as the user sees it, frame included.
     geometry=$(wait_outer_geometry "$dialog" "219 163 375 266" 5)
     check_eq "file destinations: the dialog at its designed place" "219 163" "$(cut -d' ' -f1,2 <<<"$geometry")"
-    [ "$E2E_WM" == openbox ] &&
-        known_fault "under a window manager the print options dialog is first shown larger than designed"
     check_eq "file destinations: the dialog of its designed outer size" "375 266" "$(cut -d' ' -f3,4 <<<"$geometry")"
     import -window "$dialog" "$E2E_TMP/dialog.png" 2>/dev/null
     [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/dialog.png" "$E2E_SCREENSHOTS/tipoimpr.png"

@@ -48,8 +48,6 @@ if [ -n "$form" ]; then
     # The designed bounds are the window as the user sees it, frame included.
     geometry=$(wait_outer_geometry "$form" "146 136 544 375" 5)
     check_eq "main form at its designed place" "146 136" "$(cut -d' ' -f1,2 <<<"$geometry")"
-    [ "$E2E_WM" == openbox ] &&
-        known_fault "the main form's client area has the designed size, so its frame makes it larger"
     check_eq "main form of its designed outer size" "544 375" "$(cut -d' ' -f3,4 <<<"$geometry")"
     import -window "$form" "$E2E_TMP/form.png" 2>/dev/null
     [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$E2E_TMP/form.png" "$E2E_SCREENSHOTS/mainform-error.png"

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exceptions.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -162,6 +163,20 @@ TEST_F(ComboFixture, AFailingUserHandlerIsShownInTheErrorBox) {
     EXPECT_EQ(box.texts,
               (std::vector<std::string>{"There is no default printer currently selected."}));
     EXPECT_EQ(combo->ItemIndex(), 0) << "the choice itself stands";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboFixture, TheOpenListIsAsWideAsTheControlWhateverItsEntries) {
+    combo->Add(std::string(400, 'W') + " on \\\\localhost\\" + std::string(100, 'Q'));
+    combo->showPopup();
+    QWidget *popup = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_LE(popup->width(), combo->width());
+    EXPECT_EQ(popup->x(), combo->mapToGlobal(QPoint(0, 0)).x());
+    combo->hidePopup();
 }
 
 } // namespace
