@@ -38,7 +38,7 @@ void TForm1::showMainForm() {
     placeOuter(*this, QRect(pos(), QSize(DesignWidth, DesignHeight)),
                frameExtentsBeforeShowing(*this));
     if (m_outOfSight)
-        showMinimized(); // a window manager may not move a window wholly off the screen
+        showMinimizedFirst(*this); // a window manager keeps part of a normal window in sight
     else
         show();
 }

@@ -1,12 +1,15 @@
 #include "frameextents.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,15 +55,17 @@ QMargins knownFrame(const QWidget &window) {
 
 QMargins frameExtentsBeforeShowing(QWidget &window) {
     auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    if (!x11 || !x11->connection()) {
+        window.winId(); // another platform knows its frame once the window exists
         return knownFrame(window);
+    }
     xcb_connection_t *connection = x11->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
-        return knownFrame(window);
+        return {};
     const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
     if (!cardinals(connection, screen->root, check, XCB_ATOM_WINDOW, 1))
-        return knownFrame(window); // no window manager: no frame
+        return {}; // no window manager: no frame
 
     const auto native = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
@@ -83,6 +88,40 @@ QMargins frameExtentsBeforeShowing(QWidget &window) {
             return knownFrame(window);
         QThread::msleep(2);
     }
+}
+
+namespace {
+
+// Minimises its window once the window system has put it on the screen: a
+// window manager takes a request to minimise only from a window it manages.
+class MinimizeWhenShown : public QObject {
+public:
+    explicit MinimizeWhenShown(QWidget &window) : QObject(&window), m_window(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && m_window.windowHandle() &&
+            m_window.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            QWidget &window = m_window;
+            QMetaObject::invokeMethod(
+                &window,
+                [&window] { window.setWindowState(window.windowState() | Qt::WindowMinimized); },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+
+} // namespace
+
+void showMinimizedFirst(QWidget &window) {
+    window.winId();
+    if (QWindow *handle = window.windowHandle())
+        handle->installEventFilter(new MinimizeWhenShown(window));
+    window.show();
 }
 
 void placeOuter(QWidget &window, const QRect &outer, const QMargins &frame) {

@@ -8,9 +8,9 @@
 //   window is created (not mapped), _NET_REQUEST_FRAME_EXTENTS is sent, and
 //   the frame the manager then sets in _NET_FRAME_EXTENTS on the window is
 //   returned (left, top, right, bottom), waiting for it at most
-//   FrameAnswerTimeoutMs. Without a window manager, on another platform, or
-//   without an answer in time: the frame Qt knows already (none before the
-//   first showing).
+//   FrameAnswerTimeoutMs. Without a window manager: none. On a platform other
+//   than X11, and without an answer in time: the frame Qt knows once the
+//   window exists.
 //
 // placeOuter(window, outer, frame)
 //   Puts a top-level window whose frame is `frame` so that the frame's outer
@@ -28,6 +28,14 @@ namespace quorin {
 inline constexpr int FrameAnswerTimeoutMs = 250;
 
 QMargins frameExtentsBeforeShowing(QWidget &window);
+
+// showMinimizedFirst(window)
+//   Shows a top-level window that has not been shown yet, then minimises it
+//   as soon as the window system has put it on the screen (a window manager
+//   takes the request to minimise only from a window it manages), so that
+//   it stays off the screen while a task bar lists it. Without a window
+//   manager the request goes nowhere and the window stays where it is.
+void showMinimizedFirst(QWidget &window);
 void placeOuter(QWidget &window, const QRect &outer, const QMargins &frame);
 
 } // namespace quorin

@@ -5,23 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin
 
-DIALOG='^Tipo de Impress'
-
-# A report with every kind of line end: CR LF, bare CR, a lone LF line that is
-# dropped, LF inside a line, a NUL, and a Ctrl-Z that ends it.
-make_report() {
-    printf 'RELATORIO\r\nlinha 1\rlinha 2\r\n\n\r\nA\nB\r\nnul:\0:fim\r\n\x1aapos o fim\r\n' >"$1"
-}
-EXPECTED=$(printf 'RELATORIO\r\nlinha 1\r\nlinha 2\r\nA\nB\r\nnul:\0:fim\r\n' | od -An -tx1 | tr -d ' \n')
-hex() { od -An -tx1 "$1" | tr -d ' \n'; }
-stamp() { stat -c '%s %Y %i' "$1"; sha256sum <"$1"; }
-
-# wait_dialog: the dialog's window once it has the keyboard focus.
-wait_dialog() {
-    local id
-    id=$(wait_window "$DIALOG" 30)
-    [ -n "$id" ] && wait_focus "$id" 10 && echo "$id"
-}
 
 # --- 1. Two file destinations from C:\Printers.txt; Up picks the second.
 new_drive files
@@ -58,32 +41,7 @@ printf 'C:\\spool\r\n' >"$CDRIVE/QuoRin.txt"
 printf '\033@\017RELATORIO\r\n\022linha 1\r\n\f' >"$CDRIVE/spool/Tmp0002.IMP"
 printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
 ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
-mkdir -p "$XDG_DATA_HOME/applications"
-cat >"$XDG_DATA_HOME/applications/quorin-test-viewer.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Recording viewer
-Exec=$E2E_TMP/viewer.sh %f
-MimeType=text/plain;
-DESKTOP
-printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
-# The report type as the package installs it: the report, binary data to a
-# content check, reaches the text viewer.
-mkdir -p "$E2E_TMP/share/mime/packages"
-cp "$QUORIN_SOURCE_DIR/packaging/quorin.xml" "$E2E_TMP/share/mime/packages/"
-update-mime-database "$E2E_TMP/share/mime"
-export XDG_DATA_DIRS="$E2E_TMP/share:/usr/local/share:/usr/share"
-# The recording viewer notes its arguments and folder, then stays open as a
-# viewer does, under the pid it wrote down (xdg-open starts it, so it is not
-# a child of this script; it is ended by that pid).
-cat >"$E2E_TMP/viewer.sh" <<VIEWER
-#!/bin/sh
-printf '%s|%s\n' "\$*" "\$(pwd)" >>"$E2E_TMP/viewer.log"
-echo \$\$ >"$E2E_TMP/viewer.pid.part" && mv "$E2E_TMP/viewer.pid.part" "$E2E_TMP/viewer.pid"
-exec sleep 60
-VIEWER
-chmod +x "$E2E_TMP/viewer.sh"
-E2E_PIDFILES+=("$E2E_TMP/viewer.pid")
+use_recording_viewer
 start_quorin
 dialog=$(wait_dialog)
 check "viewer: the dialog has the focus" test -n "$dialog"
@@ -111,13 +69,8 @@ trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
 # --- 3. No printer list file: the scheduler's default raw queue is offered as
 # "QUEUE on \\localhost\QUEUE" and receives the report as a raw job.
 # The raw printer listens on a port the system picks and tells it.
-LISTENONCE_BIN=${LISTENONCE_BIN:?LISTENONCE_BIN must name the listenonce helper}
-"$LISTENONCE_BIN" "$E2E_TMP/listener.bin" 120 >"$E2E_TMP/listener.port" 2>"$E2E_TMP/listener.err" &
-listener=$!
-E2E_PIDS+=("$listener")
-wait_for 10 grep -qx '[0-9][0-9]*' "$E2E_TMP/listener.port" || { echo "the listener did not start"; exit 1; }
-port=$(cat "$E2E_TMP/listener.port")
-"$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$port" >/dev/null
+start_listener "$E2E_TMP/listener.bin"
+"$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$LISTENER_PORT" >/dev/null
 "$CUPSD" default "$CUPSDIR" RELATORIOS >/dev/null
 new_drive cups
 make_report "$CDRIVE/Tmp0003.IMP"

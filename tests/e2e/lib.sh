@@ -73,3 +73,85 @@ wait_exit() {
 
 # quorin_windows: the ids of the program's visible windows (class quorin).
 quorin_windows() { xdotool search --onlyvisible --classname quorin 2>/dev/null; }
+
+# The print options dialog's caption.
+DIALOG='^Tipo de Impress'
+
+# wait_dialog: the dialog's window once it has the keyboard focus.
+wait_dialog() {
+    local id
+    id=$(wait_window "$DIALOG" 30)
+    [ -n "$id" ] && wait_focus "$id" 10 && echo "$id"
+}
+
+# wait_box: the error box's window (captioned with the title) once it has the
+# keyboard focus.
+wait_box() {
+    local id
+    id=$(wait_window "^${1:-quorin}\$" 30)
+    [ -n "$id" ] && wait_focus "$id" 10 && echo "$id"
+}
+
+# A report with every kind of line end: CR LF, bare CR, a lone LF line that is
+# dropped, LF inside a line, a NUL, and a Ctrl-Z that ends it; EXPECTED is
+# what a destination receives, as hex (hex FILE).
+make_report() {
+    printf 'RELATORIO\r\nlinha 1\rlinha 2\r\n\n\r\nA\nB\r\nnul:\0:fim\r\n\x1aapos o fim\r\n' >"$1"
+}
+EXPECTED=$(printf 'RELATORIO\r\nlinha 1\r\nlinha 2\r\nA\nB\r\nnul:\0:fim\r\n' | od -An -tx1 | tr -d ' \n')
+hex() { od -An -tx1 "$1" | tr -d ' \n'; }
+# stamp FILE: its size, time, inode and contents' digest, to tell it unchanged.
+stamp() { stat -c '%s %Y %i' "$1"; sha256sum <"$1"; }
+
+
+# use_recording_viewer: the desktop's viewer for text (and so for reports,
+# through the report type the package installs) is a recording viewer: it
+# writes "ARGUMENTS|FOLDER" to $E2E_TMP/viewer.log and its pid to
+# $E2E_TMP/viewer.pid, then stays open as a viewer does. xdg-open starts it,
+# so it is no child of the test: stop_viewer ends it by that pid.
+use_recording_viewer() {
+    rm -f "$E2E_TMP/viewer.log" "$E2E_TMP/viewer.pid"
+    mkdir -p "$XDG_DATA_HOME/applications"
+    cat >"$XDG_DATA_HOME/applications/quorin-test-viewer.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Recording viewer
+Exec=$E2E_TMP/viewer.sh %f
+MimeType=text/plain;
+DESKTOP
+    printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+    # The report type as the package installs it: a report, binary data to a
+    # content check, reaches the text viewer.
+    mkdir -p "$E2E_TMP/share/mime/packages"
+    cp "$QUORIN_SOURCE_DIR/packaging/quorin.xml" "$E2E_TMP/share/mime/packages/"
+    update-mime-database "$E2E_TMP/share/mime"
+    export XDG_DATA_DIRS="$E2E_TMP/share:/usr/local/share:/usr/share"
+    cat >"$E2E_TMP/viewer.sh" <<VIEWER
+#!/bin/sh
+printf '%s|%s\n' "\$*" "\$(pwd)" >>"$E2E_TMP/viewer.log"
+echo \$\$ >"$E2E_TMP/viewer.pid.part" && mv "$E2E_TMP/viewer.pid.part" "$E2E_TMP/viewer.pid"
+exec sleep 60
+VIEWER
+    chmod +x "$E2E_TMP/viewer.sh"
+    E2E_PIDFILES+=("$E2E_TMP/viewer.pid")
+}
+
+# stop_viewer: ends the recording viewer, once it has written its pid.
+stop_viewer() {
+    wait_for 15 test -s "$E2E_TMP/viewer.pid" || return 0
+    stop_pid "$(cat "$E2E_TMP/viewer.pid")"
+    rm -f "$E2E_TMP/viewer.pid"
+}
+
+# start_listener FILE: a raw printer on 127.0.0.1 that writes the one job it
+# receives to FILE (which appears complete); its port is in LISTENER_PORT.
+start_listener() {
+    local bin=${LISTENONCE_BIN:?LISTENONCE_BIN must name the listenonce helper}
+    "$bin" "$1" 120 >"$1.port" 2>"$1.err" &
+    E2E_PIDS+=("$!")
+    if ! wait_for 10 grep -qx '[0-9][0-9]*' "$1.port"; then
+        echo "the listener did not start: $(cat "$1.err")"
+        exit 1
+    fi
+    LISTENER_PORT=$(cat "$1.port")
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's start and end in a real X window: no spool file, a spool
-# directory that cannot be entered, no display at all.
+# directory that cannot be entered, closing after the error box (under load),
+# the form out of sight and what a task bar shows, no display at all.
 source "$(dirname "$0")/lib.sh"
 e2e_begin
 
@@ -56,6 +57,77 @@ if [ -n "$form" ]; then
         eval '! quorin_ended && window_viewable "$form" && answers "$form"'
     close_window "$form"
     check_eq "closing the main form ends with 0" 0 "$(wait_exit 20)"
+fi
+
+# --- Closing the main form after the error box always ends the program: the
+# box, Enter, then one close of the form, never repeated, twenty times over
+# with the processors kept busy (three busy loops on the machine's cores).
+busy=()
+for _ in 1 2 3; do
+    (while :; do :; done) &
+    busy+=("$!")
+    E2E_PIDS+=("$!")
+done
+ended=0 runs=20
+for run in $(seq "$runs"); do
+    start_quorin
+    box=$(wait_box)
+    [ -n "$box" ] && press Return
+    form=""
+    [ -n "$box" ] && wait_gone "$box" 20 && wait_for 20 the_form && close_window "$form"
+    if [ "$(wait_exit 20)" == 0 ]; then
+        ended=$((ended + 1))
+    else
+        echo "run $run: box [$box] form [$form]: still running after the close"
+    fi
+done
+for pid in "${busy[@]}"; do stop_pid "$pid"; done
+check_eq "closing the main form after the box ends the program, every time under load" \
+    "$runs" "$ended"
+
+# --- What a task bar shows, and the form out of sight: a program named
+# QUORIN.EXE is titled Quorin; after a failure in the output the form is kept
+# off the screen wholly, also under a window manager, with its task bar entry
+# and its Close.
+new_drive outofsight
+make_report "$CDRIVE/Tmp1.IMP"
+printf 'C:\\NAO\\EXISTE.txt\r\n' >"$CDRIVE/Printers.txt"
+mkdir -p "$E2E_TMP/bin"
+cp "$QUORIN_BIN" "$E2E_TMP/bin/QUORIN.EXE"
+QUORIN_BIN="$E2E_TMP/bin/QUORIN.EXE" start_quorin
+dialog=$(wait_dialog)
+check "out of sight: the dialog has the focus" test -n "$dialog"
+[ -n "$dialog" ] && press Up Tab space
+box=$(wait_box Quorin)
+check "out of sight: the error box is captioned Quorin" test -n "$box"
+if [ -n "$box" ]; then
+    check "out of sight: the box says Invalid filename." grep -qx 'Invalid filename\.' <<<"$(box_text)"
+    press Return
+    wait_gone "$box" 20
+fi
+# The form: the program's one window left once the box has gone.
+form=""
+wait_for 20 eval 'form=$(xdotool search --pid "$QPID" 2>/dev/null | head -n 1); [ -n "$form" ]'
+check "out of sight: the form's window is there" test -n "$form"
+if [ -n "$form" ]; then
+    # A task bar shows a window's _NET_WM_NAME.
+    check_eq "out of sight: what a task bar shows for it" "Quorin" \
+        "$(xprop -id "$form" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')"
+    # Wholly off the screen: not shown at all, or shown outside the screen.
+    offscreen() {
+        window_viewable "$form" || return 0
+        local x y w h
+        read -r x y w h < <(outer_geometry "$form")
+        [ $((x + w)) -le 0 ] || [ "$x" -ge 1024 ] || [ $((y + h)) -le 0 ] || [ "$y" -ge 768 ]
+    }
+    check "out of sight: no part of the form is on the screen" offscreen
+    if [ "$E2E_WM" == openbox ]; then
+        check "out of sight: the window manager lists it (its task bar entry)" \
+            eval 'xprop -root _NET_CLIENT_LIST | grep -qi "$(printf "0x%x" "$form")"'
+    fi
+    check_eq "out of sight: still running until it is closed" running "$(wait_exit 0)"
+    close_window "$form"
+    check_eq "out of sight: its Close ends the program with 0" 0 "$(wait_exit 20)"
 fi
 
 # --- No display: start-up fails with exit code 1 and a clear report.
