@@ -1,5 +1,7 @@
 #include "frameextents.h"
 
+#include "x11.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,42 +9,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <vector>
 
 namespace quorin {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return value;
-}
-
-// A 32-bit property of a window, `count` values long, if it is set.
-std::optional<std::vector<std::uint32_t>> cardinals(xcb_connection_t *connection,
-                                                    xcb_window_t window, xcb_atom_t property,
-                                                    xcb_atom_t type, std::uint32_t count) {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr);
-    std::optional<std::vector<std::uint32_t>> values;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(4 * count)) {
-        const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        values.emplace(data, data + count);
-    }
-    std::free(reply);
-    return values;
-}
 
 QMargins knownFrame(const QWidget &window) {
     const QRect outer = window.frameGeometry();
@@ -54,26 +26,25 @@ QMargins knownFrame(const QWidget &window) {
 } // namespace
 
 QMargins frameExtentsBeforeShowing(QWidget &window) {
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    xcb_connection_t *connection = x11::connection();
+    if (!connection) {
         window.winId(); // another platform knows its frame once the window exists
         return knownFrame(window);
     }
-    xcb_connection_t *connection = x11->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
         return {};
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    if (!cardinals(connection, screen->root, check, XCB_ATOM_WINDOW, 1))
+    const xcb_atom_t check = x11::atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (!x11::cardinals(connection, screen->root, check, XCB_ATOM_WINDOW, 1))
         return {}; // no window manager: no frame
 
     const auto native = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = x11::atom(connection, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = native;
-    request.type = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    request.type = x11::atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&request));
@@ -82,7 +53,7 @@ QMargins frameExtentsBeforeShowing(QWidget &window) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (const auto frame = cardinals(connection, native, extents, XCB_ATOM_CARDINAL, 4))
+        if (const auto frame = x11::cardinals(connection, native, extents, XCB_ATOM_CARDINAL, 4))
             return QMargins(int((*frame)[0]), int((*frame)[2]), int((*frame)[1]), int((*frame)[3]));
         if (waited.elapsed() >= FrameAnswerTimeoutMs)
             return knownFrame(window);

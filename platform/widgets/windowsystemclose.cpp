@@ -1,35 +1,19 @@
 #include "windowsystemclose.h"
 
+#include "x11.h"
+
 #include <QApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-
 namespace quorin {
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return value;
-}
-
-} // namespace
 
 WindowSystemClose::WindowSystemClose(QWidget &window, std::function<void()> onClose)
     : m_window(&window), m_onClose(std::move(onClose)) {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = x11::connection();
+    if (!connection)
         return;
-    m_protocols = atom(x11->connection(), "WM_PROTOCOLS");
-    m_deleteWindow = atom(x11->connection(), "WM_DELETE_WINDOW");
+    m_protocols = x11::atom(connection, "WM_PROTOCOLS");
+    m_deleteWindow = x11::atom(connection, "WM_DELETE_WINDOW");
     qApp->installNativeEventFilter(this);
 }
 

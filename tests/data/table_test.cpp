@@ -217,18 +217,23 @@ TEST_F(TableTest, FlushPutsTheCommittedRecordsIntoTheDatabaseFile) {
     EXPECT_EQ(engine.db::SqliteEngine::flush(nullptr), SQLITE_MISUSE);
 }
 
-TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
-    temp.exec("CREATE TABLE Item (Pessoa INTEGER, Desc VARCHAR(10));"
-              "INSERT INTO Item VALUES (1, 'a1'), (2, 'b1'), (1, 'a2'), (NULL, 'x');");
-    TDataSource source;
-    source.setDataSet(&table);
-    TTable detail;
+// A detail table of Item (linked by Pessoa) on the master behind `source`.
+void makeItemDetail(TTable &detail, TDataSource &source) {
     detail.setName("TItem");
     detail.setDatabaseName("teste");
     detail.setTableName("ITEM");
     detail.setIndexFieldNames("Pessoa");
     detail.setMasterSource(&source);
     detail.setMasterFields("Id");
+}
+
+TEST_F(TableTest, DetailFollowsItsMasterThroughTheDataSource) {
+    temp.exec("CREATE TABLE Item (Pessoa INTEGER, Desc VARCHAR(10));"
+              "INSERT INTO Item VALUES (1, 'a1'), (2, 'b1'), (1, 'a2'), (NULL, 'x');");
+    TDataSource source;
+    source.setDataSet(&table);
+    TTable detail;
+    makeItemDetail(detail, source);
     detail.Open(); // master closed: every record
     EXPECT_EQ(detail.RecordCount(), 4);
     table.setIndexFieldNames("Id");
@@ -253,12 +258,7 @@ TEST_F(TableTest, DetailStaysOnItsRecordWhileTheMastersLinkValuesStay) {
     TDataSource source;
     source.setDataSet(&table);
     TTable detail;
-    detail.setName("TItem");
-    detail.setDatabaseName("teste");
-    detail.setTableName("ITEM");
-    detail.setIndexFieldNames("Pessoa");
-    detail.setMasterSource(&source);
-    detail.setMasterFields("Id");
+    makeItemDetail(detail, source);
     table.setIndexFieldNames("Id");
     table.Open(); // Ana, 1
     detail.Open();

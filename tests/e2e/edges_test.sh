@@ -124,12 +124,7 @@ stop_viewer
 # --- CUPS queues whose shared-printer path the destination list cannot carry
 # whole: two queues sharing a 38-character prefix, a 100-character name, a
 # name with a colon. Each entry prints on its own queue only.
-CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
-CUPSDIR="$E2E_TMP/cups"
-chmod 0711 "$E2E_TMP" # the scheduler's backends run as lp and must reach its spool
-eval "$("$CUPSD" start "$CUPSDIR")"
-export CUPS_SERVER IPP_PORT
-trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
+start_private_cupsd
 prefix=Relatorios_Financeiros_Filial_Sao_Paul
 queues=("$prefix" "${prefix}o_Centro" "$(printf 'R%.0s' $(seq 100))" "a:b")
 ports=()

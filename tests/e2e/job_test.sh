@@ -59,12 +59,7 @@ check "viewer: no device was opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt" -a ! -e 
 [ -n "$viewer" ] && stop_pid "$viewer" && rm -f "$E2E_TMP/viewer.pid"
 
 # The printing cases use a scheduler of their own.
-CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
-CUPSDIR="$E2E_TMP/cups"
-chmod 0711 "$E2E_TMP" # the scheduler's backends run as lp and must reach its spool
-eval "$("$CUPSD" start "$CUPSDIR")"
-export CUPS_SERVER IPP_PORT
-trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
+start_private_cupsd
 
 # --- 3. No printer list file: the scheduler's default raw queue is offered as
 # "QUEUE on \\localhost\QUEUE" and receives the report as a raw job.
