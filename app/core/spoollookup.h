@@ -20,7 +20,7 @@
 // including, the first CR (13) or Ctrl-Z (26), or to the end of the file. LF
 // is content; nothing is trimmed; any length; the rest of the file is never
 // read. The file is opened read-only and shared for reading
-// (platform/fs/sharedfile.h): a writer holding a write lock makes it fail with
+// (platform/fs/inputfile.h): a writer holding a write lock makes it fail with
 // EInOutError 32; open and read failures raise EInOutError with their code.
 //
 // Directory rules (enterDirectory):

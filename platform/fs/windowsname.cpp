@@ -73,7 +73,8 @@ std::optional<std::string> dosDeviceName(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i)
         if (isSeparator(name[i]))
             start = i + 1;
-    if (start == 0 && name.size() >= 2 && name[1] == ':')
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (start == 0 && name.size() >= 2 && name[1] == ':' && letter(name[0]))
         start = 2; // "X:NAME"
     name.remove_prefix(start);
     if (const std::size_t end = name.find_first_of(".:"); end != std::string_view::npos)

@@ -27,6 +27,7 @@ TEST(WindowsName, DosDeviceNames) {
         {"lpt1 .prn", "lpt1"},
         {"C:\\SAIDA\\LPT1", "lpt1"}, // in any folder
         {"C:LPT1", "lpt1"},
+        {"1:CON", std::nullopt}, // no drive: a name with a colon
         {"..\\nul.txt", "nul"},
         {"PRN", "prn"},
         {"AuX", "aux"},
