@@ -1,5 +1,6 @@
 # Quorin: `make run` builds and starts the program, `make test` builds and
-# runs every test. Both install what is missing first.
+# runs every test, `make fuzz` runs every fuzz target for FUZZ_SECONDS each.
+# All of them install what is missing first.
 #
 # CI=true makes warnings errors. QUORIN_DOSDEVICES, when set, is the drive map
 # `make run` uses; otherwise it runs on the sample drive in examples/.
@@ -7,8 +8,9 @@
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test build-asan test-asan bench format clean
+.PHONY: all deps build run test build-asan test-asan build-fuzz fuzz bench format clean
 
 all: build
 
@@ -32,6 +34,13 @@ build-asan: deps
 test-asan: build-asan
 	@ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
 
+build-fuzz: deps
+	@QUORIN_WERROR=$(WERROR) cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	@tests/fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
@@ -41,4 +50,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz
