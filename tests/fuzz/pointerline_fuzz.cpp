@@ -3,7 +3,7 @@
 //
 // Input: one flag byte, then the file's bytes.
 //   bits 0-2   how many bytes one read gives at most (1, 2, 3, 7, 64, 4095,
-//              4097 or all)
+//              4097 or all; 64 times as many with a filler)
 //   bit 3      the file starts with a run of filler bytes around the longest
 //              line allowed (PointerLineMax - 64 + bits 4-7 times 8), so the
 //              limit is crossed from both sides; the filler byte is the first
@@ -53,15 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static constexpr std::size_t pieces[] = {1, 2, 3, 7, 64, 4095, 4097, 0};
     const std::uint8_t flags = data[0];
     std::string file(asText(data + 1, size - 1));
+    std::size_t piece = pieces[flags & 7];
     if ((flags & 8) && !file.empty()) {
         const std::size_t filler = PointerLineMax - 64 + std::size_t(flags >> 4) * 8;
         file = std::string(filler, file[0]) + file.substr(1);
+        piece *= 64; // a long file read a byte at a time would take most of the run
     }
 
     const std::string path = folder().path("QuoRin.txt");
     ScratchFolder::writeFile(path, file);
     PiecewiseOs os;
-    os.maxRead = pieces[flags & 7];
+    os.maxRead = piece;
     ScopedOverride<fs::Os> use(os);
 
     const std::optional<std::string> expected = modelLine(file);

@@ -38,6 +38,7 @@
 // Nothing may throw but EInOutError.
 #include "fuzzsupport.h"
 #include "platform/fs/filesystem.h"
+#include "platform/fs/wildcard.h"
 #include "platform/fs/windowsname.h"
 #include "platform/rtl/inouterror.h"
 
@@ -134,9 +135,10 @@ Expected model(std::string_view name, const std::string &currentRoot) {
             return {67, ""};
         if (!modelValid(server) || !modelValid(share))
             return {123, ""};
-        if (lower(server) == "srv" && lower(share) == "share")
+        // Server and share names are matched case-blind (wildcard.h).
+        if (fs::caseBlindEqual(server, "srv") && fs::caseBlindEqual(share, "share"))
             e.root = drives().root("shared");
-        else if (lower(server) == "srv2" && lower(share) == "docs")
+        else if (fs::caseBlindEqual(server, "srv2") && fs::caseBlindEqual(share, "docs"))
             e.root = drives().root("map/unc/Srv2/docs");
         else
             return {3, ""};
