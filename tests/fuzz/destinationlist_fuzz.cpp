@@ -92,7 +92,7 @@ std::string listText(const std::vector<std::string> &items) {
 
 void checkList(const std::vector<std::string> &got, const std::vector<std::string> &expected,
                const std::string &what) {
-    fuzzCheck(got == expected, what + ": " + listText(got) + ", model " + listText(expected));
+    FUZZ_CHECK(got == expected, what + ": " + listText(got) + ", model " + listText(expected));
 }
 
 class ListedPrinters : public PrinterSource {
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         devices.Add("stale");
         ListaDestinos list(display, devices, printerCopy);
         list.Phase1();
-        fuzzCheck(list.FromFile(), "C:\\Printers.txt was not found");
+        FUZZ_CHECK(list.FromFile(), "C:\\Printers.txt was not found");
         list.Phase3();
         std::vector<std::string> withPreview = lines;
         withPreview.emplace_back("VISUALIZAR");
@@ -161,21 +161,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expectedDevices.push_back(modelDevice(line));
         try {
             list.Phase2();
-            fuzzCheck(!lines.empty(), "phase 2 passed without a default printer");
+            FUZZ_CHECK(!lines.empty(), "phase 2 passed without a default printer");
             checkList(display.items, lines, "display list from the printers");
             checkList(devices.items, expectedDevices, "device list from the printers");
             checkList(printerCopy.items, lines, "printer copy list");
         } catch (const EPrinter &) {
-            fuzzCheck(lines.empty(), "phase 2 found no default printer among " + listText(lines));
-            fuzzCheck(display.items.empty() && devices.items.empty(),
-                      "lists not empty after a failed phase 2");
+            FUZZ_CHECK(lines.empty(), "phase 2 found no default printer among " + listText(lines));
+            FUZZ_CHECK(display.items.empty() && devices.items.empty(),
+                       "lists not empty after a failed phase 2");
         }
     }
 
     // 4. the device name of any entry
     const std::string whole = ListaDestinos::DeviceName(content);
-    fuzzCheck(whole == modelDevice(content), "DeviceName(" + escaped(content) + ") " +
-                                                 escaped(whole) + ", model " +
-                                                 escaped(modelDevice(content)));
+    FUZZ_CHECK(whole == modelDevice(content), "DeviceName(" + escaped(content) + ") " +
+                                                  escaped(whole) + ", model " +
+                                                  escaped(modelDevice(content)));
     return 0;
 }

@@ -3,7 +3,7 @@
 // system-call seam that hands out file contents in small pieces.
 //
 // A target checks the code against a plain model of its rule; any difference
-// is reported by fuzzFail(), which prints what differs and aborts, so
+// is reported by FUZZ_CHECK (fuzzFail()), which prints what differs and aborts, so
 // libFuzzer keeps the input as a crash and the replay run fails.
 #pragma once
 
@@ -56,10 +56,13 @@ inline std::string escaped(std::string_view bytes, std::size_t max = 400) {
     std::abort();
 }
 
-inline void fuzzCheck(bool condition, const std::string &what) {
-    if (!condition)
-        fuzzFail(what);
-}
+// FUZZ_CHECK(condition, message): the message is built only when the
+// condition fails, so checks cost nothing on the inputs that pass.
+#define FUZZ_CHECK(condition, message)                                                             \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::quorin::fuzz::fuzzFail(message);                                                     \
+    } while (false)
 
 inline std::string_view asText(const std::uint8_t *data, std::size_t size) {
     return {reinterpret_cast<const char *>(data), size};

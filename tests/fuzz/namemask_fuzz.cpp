@@ -105,22 +105,22 @@ void checkMask(std::string_view name, std::string_view mask) {
     const std::string call = "matchesMask(" + escaped(name) + ", " + escaped(mask) + ")";
     // The model is quadratic: keep it to sizes a name can have.
     if (isAscii(name) && isAscii(mask) && name.size() * (mask.size() + 1) <= 65536)
-        fuzzCheck(got == modelMatches(name, mask),
-                  call + " is " + (got ? "true" : "false") + ", the model says otherwise");
+        FUZZ_CHECK(got == modelMatches(name, mask),
+                   call + " is " + (got ? "true" : "false") + ", the model says otherwise");
     if (!fs::hasWildcard(mask) && fs::caseBlindEqual(name, mask))
-        fuzzCheck(got, call + " is false for equal names");
-    fuzzCheck(fs::matchesMask(name, "*"), "matchesMask(" + escaped(name) + ", \"*\") is false");
+        FUZZ_CHECK(got, call + " is false for equal names");
+    FUZZ_CHECK(fs::matchesMask(name, "*"), "matchesMask(" + escaped(name) + ", \"*\") is false");
 }
 
 void checkEqual(std::string_view a, std::string_view b) {
     const bool ab = fs::caseBlindEqual(a, b);
-    fuzzCheck(ab == fs::caseBlindEqual(b, a),
-              "caseBlindEqual is not symmetric for " + escaped(a) + ", " + escaped(b));
-    fuzzCheck(fs::caseBlindEqual(a, a), "caseBlindEqual(" + escaped(a) + ", itself) is false");
+    FUZZ_CHECK(ab == fs::caseBlindEqual(b, a),
+               "caseBlindEqual is not symmetric for " + escaped(a) + ", " + escaped(b));
+    FUZZ_CHECK(fs::caseBlindEqual(a, a), "caseBlindEqual(" + escaped(a) + ", itself) is false");
     if (isAscii(a) && isAscii(b))
-        fuzzCheck(ab == modelCaseBlindEqual(a, b), "caseBlindEqual(" + escaped(a) + ", " +
-                                                       escaped(b) + ") is " +
-                                                       (ab ? "true" : "false"));
+        FUZZ_CHECK(ab == modelCaseBlindEqual(a, b), "caseBlindEqual(" + escaped(a) + ", " +
+                                                        escaped(b) + ") is " +
+                                                        (ab ? "true" : "false"));
 }
 
 void checkOrder(const std::vector<std::string> &names) {
@@ -135,15 +135,15 @@ void checkOrder(const std::vector<std::string> &names) {
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             const int c = cmp[i * n + j];
-            fuzzCheck((c == 0) == (names[i] == names[j]),
-                      "compareNames is " + std::to_string(c) + " for " + pair(i, j));
-            fuzzCheck(c == -cmp[j * n + i], "compareNames is not antisymmetric for " + pair(i, j));
+            FUZZ_CHECK((c == 0) == (names[i] == names[j]),
+                       "compareNames is " + std::to_string(c) + " for " + pair(i, j));
+            FUZZ_CHECK(c == -cmp[j * n + i], "compareNames is not antisymmetric for " + pair(i, j));
             for (std::size_t k = 0; k < n; ++k) {
                 const int jk = cmp[j * n + k], ik = cmp[i * n + k];
                 if (c <= 0 && jk <= 0)
-                    fuzzCheck(ik <= 0 && (ik < 0 || (c == 0 && jk == 0)),
-                              "compareNames is not transitive: " + pair(i, j) + " then " +
-                                  escaped(names[k], 80));
+                    FUZZ_CHECK(ik <= 0 && (ik < 0 || (c == 0 && jk == 0)),
+                               "compareNames is not transitive: " + pair(i, j) + " then " +
+                                   escaped(names[k], 80));
             }
         }
     }

@@ -69,15 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<std::string> expected = modelLine(file);
     try {
         const std::string line = pointerLine(path);
-        fuzzCheck(expected.has_value(), "a line of " + std::to_string(line.size()) +
-                                            " bytes was taken; the longest allowed is " +
-                                            std::to_string(PointerLineMax));
-        fuzzCheck(line == *expected, "line " + escaped(line) + ", model " + escaped(*expected));
+        FUZZ_CHECK(expected.has_value(), "a line of " + std::to_string(line.size()) +
+                                             " bytes was taken; the longest allowed is " +
+                                             std::to_string(PointerLineMax));
+        FUZZ_CHECK(line == *expected, "line " + escaped(line) + ", model " + escaped(*expected));
     } catch (const EInOutError &e) {
-        fuzzCheck(!expected && e.errorCode() == 3,
-                  "EInOutError " + std::to_string(e.errorCode()) + " (" + e.message() +
-                      ") for a file whose line is " +
-                      (expected ? escaped(*expected) : std::string("too long")));
+        FUZZ_CHECK(!expected && e.errorCode() == 3,
+                   "EInOutError " + std::to_string(e.errorCode()) + " (" + e.message() +
+                       ") for a file whose line is " +
+                       (expected ? escaped(*expected) : std::string("too long")));
     }
     return 0;
 }

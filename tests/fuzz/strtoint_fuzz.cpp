@@ -94,17 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view text = asText(data, size);
     const std::optional<std::int32_t> expected = modelStrToInt(text);
     const std::optional<std::int32_t> got = tryStrToInt(text);
-    fuzzCheck(got == expected,
-              "tryStrToInt(" + escaped(text) + ") is " + shown(got) + ", model " + shown(expected));
+    FUZZ_CHECK(got == expected, "tryStrToInt(" + escaped(text) + ") is " + shown(got) + ", model " +
+                                    shown(expected));
     try {
         const std::int32_t value = strToInt(text);
-        fuzzCheck(expected && value == *expected, "strToInt(" + escaped(text) + ") is " +
-                                                      std::to_string(value) + ", model " +
-                                                      shown(expected));
+        FUZZ_CHECK(expected && value == *expected, "strToInt(" + escaped(text) + ") is " +
+                                                       std::to_string(value) + ", model " +
+                                                       shown(expected));
     } catch (const EConvertError &e) {
-        fuzzCheck(!expected, "strToInt(" + escaped(text) + ") failed; model " + shown(expected));
+        FUZZ_CHECK(!expected, "strToInt(" + escaped(text) + ") failed; model " + shown(expected));
         const std::string message = "'" + std::string(text) + "' is not a valid integer value";
-        fuzzCheck(e.message() == message, "strToInt message " + escaped(e.message()));
+        FUZZ_CHECK(e.message() == message, "strToInt message " + escaped(e.message()));
     }
     return 0;
 }

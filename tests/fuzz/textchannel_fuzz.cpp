@@ -86,8 +86,8 @@ public:
     CapturingTarget(bool characterDevice, TargetLog &log)
         : m_characterDevice(characterDevice), m_log(log) {}
     void write(std::string_view bytes) override {
-        fuzzCheck(m_log.closes == 0, "write after close");
-        fuzzCheck(!bytes.empty(), "an empty write");
+        FUZZ_CHECK(m_log.closes == 0, "write after close");
+        FUZZ_CHECK(!bytes.empty(), "an empty write");
         m_log.writes.emplace_back(bytes);
         m_log.bytes.append(bytes);
     }
@@ -156,41 +156,41 @@ void checkChannels(std::string_view content, bool characterDevice, std::size_t p
         std::string line;
         while (!reader.eof()) {
             reader.readLine(line);
-            fuzzCheck(lines.size() < expectedLines.size(),
-                      "the reader gives more lines than the model's " +
-                          std::to_string(expectedLines.size()) + "; extra " + escaped(line));
-            fuzzCheck(line == expectedLines[lines.size()],
-                      "line " + std::to_string(lines.size()) + ": reader " + escaped(line) +
-                          ", model " + escaped(expectedLines[lines.size()]));
+            FUZZ_CHECK(lines.size() < expectedLines.size(),
+                       "the reader gives more lines than the model's " +
+                           std::to_string(expectedLines.size()) + "; extra " + escaped(line));
+            FUZZ_CHECK(line == expectedLines[lines.size()],
+                       "line " + std::to_string(lines.size()) + ": reader " + escaped(line) +
+                           ", model " + escaped(expectedLines[lines.size()]));
             lines.push_back(line);
             if (line != "\n") {
                 writer.writeLine(line);
                 written += line + "\r\n";
                 if (characterDevice)
-                    fuzzCheck(log.bytes == written,
-                              "a finished line has not reached the device: it holds " +
-                                  escaped(log.bytes) + ", lines so far " + escaped(written));
+                    FUZZ_CHECK(log.bytes == written,
+                               "a finished line has not reached the device: it holds " +
+                                   escaped(log.bytes) + ", lines so far " + escaped(written));
             }
         }
-        fuzzCheck(lines.size() == expectedLines.size(),
-                  "the reader gives " + std::to_string(lines.size()) + " lines, the model " +
-                      std::to_string(expectedLines.size()));
+        FUZZ_CHECK(lines.size() == expectedLines.size(),
+                   "the reader gives " + std::to_string(lines.size()) + " lines, the model " +
+                       std::to_string(expectedLines.size()));
         reader.close();
         writer.close();
     }
-    fuzzCheck(log.bytes == expected,
-              "writer output " + escaped(log.bytes) + ", model " + escaped(expected));
-    fuzzCheck(log.closes == 1 && log.abandons == 0, "target closed " + std::to_string(log.closes) +
-                                                        " times, abandoned " +
-                                                        std::to_string(log.abandons) + " times");
+    FUZZ_CHECK(log.bytes == expected,
+               "writer output " + escaped(log.bytes) + ", model " + escaped(expected));
+    FUZZ_CHECK(log.closes == 1 && log.abandons == 0, "target closed " + std::to_string(log.closes) +
+                                                         " times, abandoned " +
+                                                         std::to_string(log.abandons) + " times");
     for (std::size_t i = 0; i < log.writes.size(); ++i) {
         const std::size_t size = log.writes[i].size();
         if (characterDevice)
-            fuzzCheck(size <= TextWriter::LineBufferSize,
-                      "a piece of " + std::to_string(size) + " bytes to a character device");
+            FUZZ_CHECK(size <= TextWriter::LineBufferSize,
+                       "a piece of " + std::to_string(size) + " bytes to a character device");
         else if (i + 1 < log.writes.size())
-            fuzzCheck(size == TextWriter::BlockSize,
-                      "a piece of " + std::to_string(size) + " bytes before the last one");
+            FUZZ_CHECK(size == TextWriter::BlockSize,
+                       "a piece of " + std::to_string(size) + " bytes before the last one");
     }
 }
 
@@ -213,11 +213,11 @@ void checkCopy(std::string_view content, bool characterDevice, std::size_t piece
         CopiaSpool("C:\\OUT.PRN", "Tmp.IMP");
     }
     const std::string got = ScratchFolder::readFile(output);
-    fuzzCheck(got == expected, "copy output " + escaped(got) + ", model " + escaped(expected));
-    fuzzCheck(ScratchFolder::readFile(spool) == content, "the copy changed the spool file");
+    FUZZ_CHECK(got == expected, "copy output " + escaped(got) + ", model " + escaped(expected));
+    FUZZ_CHECK(ScratchFolder::readFile(spool) == content, "the copy changed the spool file");
     for (std::size_t size : os.outputWrites)
-        fuzzCheck(!characterDevice || size <= TextWriter::LineBufferSize,
-                  "the copy wrote " + std::to_string(size) + " bytes at once to a device");
+        FUZZ_CHECK(!characterDevice || size <= TextWriter::LineBufferSize,
+                   "the copy wrote " + std::to_string(size) + " bytes at once to a device");
 }
 
 } // namespace

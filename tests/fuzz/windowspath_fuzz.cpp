@@ -204,16 +204,16 @@ std::string run(const std::vector<std::string_view> &names) {
         std::string path;
         try {
             path = fileSystem.toLinuxPath(name);
-            fuzzCheck(expected.code == 0, "toLinuxPath(" + shown + ") gave " + escaped(path) +
-                                              ", expected error " + std::to_string(expected.code));
-            fuzzCheck(inside(path, expected.root), "toLinuxPath(" + shown + ") gave " +
-                                                       escaped(path) + ", outside " +
-                                                       escaped(expected.root));
+            FUZZ_CHECK(expected.code == 0, "toLinuxPath(" + shown + ") gave " + escaped(path) +
+                                               ", expected error " + std::to_string(expected.code));
+            FUZZ_CHECK(inside(path, expected.root), "toLinuxPath(" + shown + ") gave " +
+                                                        escaped(path) + ", outside " +
+                                                        escaped(expected.root));
         } catch (const EInOutError &e) {
-            fuzzCheck(e.errorCode() == expected.code,
-                      "toLinuxPath(" + shown + ") failed with " + std::to_string(e.errorCode()) +
-                          ", expected " +
-                          (expected.code ? std::to_string(expected.code) : "a path"));
+            FUZZ_CHECK(e.errorCode() == expected.code,
+                       "toLinuxPath(" + shown + ") failed with " + std::to_string(e.errorCode()) +
+                           ", expected " +
+                           (expected.code ? std::to_string(expected.code) : "a path"));
         }
         log += path + "|" + std::to_string(expected.code);
 
@@ -222,47 +222,47 @@ std::string run(const std::vector<std::string_view> &names) {
         struct stat st {};
         const bool stated = expected.code == 0 && ::stat(path.c_str(), &st) == 0;
         if (file)
-            fuzzCheck(stated && S_ISREG(st.st_mode),
-                      "fileExists(" + shown + ") for " + escaped(path) + ", no regular file");
+            FUZZ_CHECK(stated && S_ISREG(st.st_mode),
+                       "fileExists(" + shown + ") for " + escaped(path) + ", no regular file");
         if (directory)
-            fuzzCheck(stated && S_ISDIR(st.st_mode),
-                      "directoryExists(" + shown + ") for " + escaped(path) + ", no directory");
+            FUZZ_CHECK(stated && S_ISDIR(st.st_mode),
+                       "directoryExists(" + shown + ") for " + escaped(path) + ", no directory");
         log += file ? "|file" : directory ? "|dir" : "|none";
 
         const std::optional<std::string> device = fs::dosDeviceName(name);
         if (device)
-            fuzzCheck(isReserved(*device) && lower(name).find(*device) != std::string::npos,
-                      "dosDeviceName(" + shown + ") is " + escaped(*device));
-        fuzzCheck(fileSystem.deviceTarget(name).has_value() == device.has_value(),
-                  "deviceTarget(" + shown + ") disagrees with dosDeviceName");
+            FUZZ_CHECK(isReserved(*device) && lower(name).find(*device) != std::string::npos,
+                       "dosDeviceName(" + shown + ") is " + escaped(*device));
+        FUZZ_CHECK(fileSystem.deviceTarget(name).has_value() == device.has_value(),
+                   "deviceTarget(" + shown + ") disagrees with dosDeviceName");
         log += "|" + device.value_or("-");
 
         const std::string before = cwd();
         try {
             fileSystem.setCurrentDirectory(name);
-            fuzzCheck(directory, "setCurrentDirectory(" + shown + ") entered " + escaped(cwd()) +
-                                     " though directoryExists is false");
-            fuzzCheck(cwd() == path, "setCurrentDirectory(" + shown + ") entered " +
-                                         escaped(cwd()) + ", toLinuxPath gave " + escaped(path));
+            FUZZ_CHECK(directory, "setCurrentDirectory(" + shown + ") entered " + escaped(cwd()) +
+                                      " though directoryExists is false");
+            FUZZ_CHECK(cwd() == path, "setCurrentDirectory(" + shown + ") entered " +
+                                          escaped(cwd()) + ", toLinuxPath gave " + escaped(path));
             currentRoot = expected.root;
             const std::string winCwd = fileSystem.currentDirectory();
-            fuzzCheck(fileSystem.directoryExists(winCwd) && fileSystem.toLinuxPath(winCwd) == path,
-                      "the current directory " + escaped(winCwd) + " does not lead back to " +
-                          escaped(path));
+            FUZZ_CHECK(fileSystem.directoryExists(winCwd) && fileSystem.toLinuxPath(winCwd) == path,
+                       "the current directory " + escaped(winCwd) + " does not lead back to " +
+                           escaped(path));
             log += "|entered " + winCwd;
         } catch (const EInOutError &e) {
-            fuzzCheck(!directory, "setCurrentDirectory(" + shown + ") failed with " +
-                                      std::to_string(e.errorCode()) +
-                                      " though directoryExists is true");
+            FUZZ_CHECK(!directory, "setCurrentDirectory(" + shown + ") failed with " +
+                                       std::to_string(e.errorCode()) +
+                                       " though directoryExists is true");
             const int code = e.errorCode();
-            fuzzCheck(expected.code ? code == expected.code : (code == 2 || code == 3),
-                      "setCurrentDirectory(" + shown + ") failed with " + std::to_string(code));
-            fuzzCheck(cwd() == before,
-                      "a failed setCurrentDirectory(" + shown + ") moved to " + escaped(cwd()));
+            FUZZ_CHECK(expected.code ? code == expected.code : (code == 2 || code == 3),
+                       "setCurrentDirectory(" + shown + ") failed with " + std::to_string(code));
+            FUZZ_CHECK(cwd() == before,
+                       "a failed setCurrentDirectory(" + shown + ") moved to " + escaped(cwd()));
             log += "|failed " + std::to_string(code);
         }
-        fuzzCheck(inside(cwd(), currentRoot),
-                  "the process is in " + escaped(cwd()) + ", outside " + escaped(currentRoot));
+        FUZZ_CHECK(inside(cwd(), currentRoot),
+                   "the process is in " + escaped(cwd()) + ", outside " + escaped(currentRoot));
         log += "\n";
     }
     return log;
@@ -277,21 +277,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::string_view name : names) {
         for (std::string_view component : splitParts(name, '\\', SIZE_MAX))
             for (std::string_view part : splitParts(component, '/', SIZE_MAX))
-                fuzzCheck(fs::isValidWindowsName(part) == modelValid(part),
-                          "isValidWindowsName(" + escaped(part) + ")");
+                FUZZ_CHECK(fs::isValidWindowsName(part) == modelValid(part),
+                           "isValidWindowsName(" + escaped(part) + ")");
         const std::vector<std::string_view> halves = splitParts(name, '\\', 2);
         const std::string_view server = halves[0];
         const std::string_view share = halves.size() > 1 ? halves[1] : std::string_view();
         const int code = server == "." || server == ".." ? 53
                          : share == "." || share == ".." ? 67
                                                          : 0;
-        fuzzCheck(fs::badNetworkName(server, share) == code,
-                  "badNetworkName(" + escaped(server) + ", " + escaped(share) + ")");
+        FUZZ_CHECK(fs::badNetworkName(server, share) == code,
+                   "badNetworkName(" + escaped(server) + ", " + escaped(share) + ")");
     }
 
     const KeepCurrentDirectory keep;
     const std::string first = run(names);
     const std::string second = run(names);
-    fuzzCheck(first == second, "two runs differ:\n" + first + "---\n" + second);
+    FUZZ_CHECK(first == second, "two runs differ:\n" + first + "---\n" + second);
     return 0;
 }
