@@ -1,7 +1,8 @@
 # Quorin: `make run` builds the program optimised and starts it, `make test`
 # builds the development build and runs every test, `make package` builds the
 # Debian package build-release/quorin_VERSION_ARCH.deb from the optimised
-# build. Each installs what is missing first.
+# build, `make fuzz` runs every fuzz target for FUZZ_SECONDS each. Each
+# installs what is missing first.
 #
 # CI=true makes warnings errors. QUORIN_DOSDEVICES, when set, is the drive map
 # `make run` uses; otherwise it runs on the sample drive in examples/.
@@ -9,8 +10,9 @@
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test build-asan test-asan build-release package bench format clean
+.PHONY: all deps build run test build-asan test-asan build-release package build-fuzz fuzz bench format clean
 
 all: build
 
@@ -43,6 +45,13 @@ package: build-release
 	@cd build-release && cpack -G DEB >/dev/null
 	@ls build-release/quorin_*.deb
 
+build-fuzz: deps
+	@QUORIN_WERROR=$(WERROR) cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	@tests/fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 bench: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
@@ -52,4 +61,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

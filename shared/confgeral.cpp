@@ -2,6 +2,6 @@
 
 namespace quorin {
 
-constinit TConfGeral ConfGeral{};
+TConfGeral ConfGeral{};
 
 } // namespace quorin

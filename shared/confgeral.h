@@ -20,6 +20,6 @@ struct TConfGeral {
     std::int32_t QtdCopias = 0;
 };
 
-extern constinit TConfGeral ConfGeral;
+extern TConfGeral ConfGeral;
 
 } // namespace quorin
