@@ -20,9 +20,8 @@ void CopiaSpool(std::string_view device, std::string_view file) {
         device::openDevice(device.substr(0, MaxDeviceName), {file, fs::fileIdOf(spoolPath)}));
     try {
         TextReader in(fs::InputFile::openShared(spoolPath));
-        std::string line;
         while (!in.eof()) {
-            in.readLine(line);
+            const std::string_view line = in.readLine();
             if (line != "\n")
                 out.writeLine(line);
         }

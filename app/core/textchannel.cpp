@@ -18,42 +18,61 @@ TextReader::TextReader(fs::InputFile file)
 bool TextReader::fill() {
     m_pos = 0;
     m_end = m_file.read(m_buffer.get(), ReadBlockSize);
+    const void *z = std::memchr(m_buffer.get(), CtrlZ, m_end);
+    m_ctrlZ = z ? std::size_t(static_cast<const char *>(z) - m_buffer.get()) : m_end;
     return m_end > 0;
 }
 
 bool TextReader::eof() {
     if (m_pos == m_end && !fill())
         return true;
-    return m_buffer[m_pos] == CtrlZ;
+    return m_pos == m_ctrlZ;
 }
 
-void TextReader::readLine(std::string &line) {
-    line.clear();
+std::string_view TextReader::readLine() {
+    bool gathering = false; // the line's start is in m_line
     for (;;) {
         if (m_pos == m_end && !fill())
-            return;
-        const char *start = m_buffer.get() + m_pos;
-        const char *stop = m_buffer.get() + m_end;
+            break;
         // The line ends at the first CR or Ctrl-Z, whichever comes first.
+        const char *start = m_buffer.get() + m_pos;
+        const char *limit = m_buffer.get() + m_ctrlZ;
         const char *p =
-            static_cast<const char *>(std::memchr(start, CR, std::size_t(stop - start)));
+            static_cast<const char *>(std::memchr(start, CR, std::size_t(limit - start)));
         if (!p)
-            p = stop;
-        if (const void *z = std::memchr(start, CtrlZ, std::size_t(p - start)))
-            p = static_cast<const char *>(z);
-        line.append(start, p);
-        m_pos = static_cast<std::size_t>(p - m_buffer.get());
-        if (p == stop)
+            p = limit;
+        const std::string_view piece(start, std::size_t(p - start));
+        m_pos = std::size_t(p - m_buffer.get());
+        if (m_pos == m_end) {
+            // The block ends inside the line: keep what there is of it.
+            if (!gathering)
+                m_line.assign(piece);
+            else
+                m_line.append(piece);
+            gathering = true;
             continue;
-        if (*p == CtrlZ)
-            return;
+        }
+        if (m_pos == m_ctrlZ)
+            return gathering ? std::string_view(m_line.append(piece)) : piece;
         ++m_pos; // the CR
-        if (m_pos == m_end && !fill())
-            return;
-        if (m_buffer[m_pos] == '\n')
+        if (gathering)
+            m_line.append(piece);
+        // One LF right after the CR belongs to the line end. Reading on for
+        // it may replace the block, so a line still in the block is kept.
+        if (m_pos == m_end) {
+            if (!gathering)
+                m_line.assign(piece);
+            gathering = true;
+            if (!fill())
+                break;
+        }
+        if (m_pos < m_ctrlZ && m_buffer[m_pos] == '\n')
             ++m_pos;
-        return;
+        return gathering ? std::string_view(m_line) : piece;
     }
+    if (!gathering)
+        m_line.clear();
+    return m_line;
 }
 
 void TextReader::close() {
@@ -90,8 +109,19 @@ void TextWriter::put(std::string_view bytes) {
 }
 
 void TextWriter::writeLine(std::string_view line) {
-    put(line);
-    put("\r\n");
+    if (line.size() + 2 <= m_capacity - m_used) {
+        // The common case: line and line end fit in the buffer.
+        char *to = m_buffer.get() + m_used;
+        std::memcpy(to, line.data(), line.size());
+        to[line.size()] = '\r';
+        to[line.size() + 1] = '\n';
+        m_used += line.size() + 2;
+        if (m_used == m_capacity)
+            flush();
+    } else {
+        put(line);
+        put("\r\n");
+    }
     if (m_eachLine)
         flush();
 }

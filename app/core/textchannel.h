@@ -10,10 +10,11 @@
 //     never passes one, so nothing after it is ever taken;
 //   - every other byte, NUL included, is content; a line may be of any
 //     length, and the last one needs no line end.
-//   A line is held whole (memory follows the longest line, never the file).
-//   The file is read in blocks of ReadBlockSize bytes; a file cut short by
-//   another program while it is read fails with EInOutError 100
-//   (platform/fs/inputfile.h).
+//   The file is read in blocks of ReadBlockSize bytes. A line is handed out
+//   as a view into the block it lies in; only a line that spans blocks is
+//   gathered into one string (memory follows the longest such line, never
+//   the file). A file cut short by another program while it is read fails
+//   with EInOutError 100 (platform/fs/inputfile.h).
 //
 // Writing (TextWriter)
 //   writeLine() puts the line and CR LF into the buffer, passing the buffer
@@ -48,8 +49,9 @@ public:
 
     // End test: the next byte is a Ctrl-Z or nothing more can be read.
     bool eof();
-    // The next line, without its line end; the line end is passed.
-    void readLine(std::string &line);
+    // The next line, without its line end; the line end is passed. The view
+    // is valid until the next call of readLine() or eof().
+    std::string_view readLine();
     // Closes the file; throws EInOutError when the system reports a failure.
     void close();
 
@@ -60,6 +62,8 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
+    std::size_t m_ctrlZ = 0; // the block's first Ctrl-Z, or m_end
+    std::string m_line;      // a line that spans blocks
 };
 
 class TextWriter {

@@ -141,6 +141,52 @@ TEST(CopiaSpool, ByteCasesIntoARegularFile) {
     }
 }
 
+// The reader's blocks may end anywhere: inside a line, between CR and LF,
+// right before a Ctrl-Z or inside a line of one LF. Every byte case read a
+// few bytes at a time, and reports whose edges fall on the real block size,
+// give the same bytes as read whole.
+TEST(CopiaSpool, ByteCasesWithReadBlocksEndingAnywhere) {
+    struct ShortReads : RecordingOs {
+        std::size_t most = 1;
+        ssize_t read(int fd, void *buffer, std::size_t size) override {
+            return RecordingOs::read(fd, buffer, std::min(size, most));
+        }
+    };
+    for (const std::size_t most : {1, 2, 3, 5}) {
+        for (const auto &c : byteCases()) {
+            SpoolFolder s(c.in);
+            {
+                ShortReads os;
+                os.most = most;
+                ScopedOverride<fs::Os> use(os);
+                CopiaSpool("out.prn", "TmpA.IMP");
+            }
+            EXPECT_EQ(readAll(s.out()), c.out) << c.what << ", reads of " << most;
+            s.check();
+        }
+    }
+    const std::size_t block = TextReader::ReadBlockSize;
+    const std::string a(block, 'a');
+    const std::string b = a.substr(0, block - 1), c = a.substr(0, block - 2),
+                      d = a.substr(0, block - 3);
+    const ByteCase edges[] = {
+        {"CR ends the block, LF begins the next", b + "\r\nB", b + "\r\nB\r\n"},
+        {"CR ends the block and the file", b + "\r", b + "\r\n"},
+        {"CR ends the block, Ctrl-Z begins the next", b + "\r\x1aZ", b + "\r\n"},
+        {"Ctrl-Z begins the next block", c + "\r\n\x1aZ", c + "\r\n"},
+        {"a line over a block edge ends at Ctrl-Z", a + "\x1aZ", a + "\r\n"},
+        {"a line of one LF over a block edge is dropped", d + "\r\n\n\r\nB", d + "\r\nB\r\n"},
+        {"a line over three blocks", a + a + "xy\rB", a + a + "xy\r\nB\r\n"},
+        {"the file is one block", c + "\r\n", c + "\r\n"},
+    };
+    for (const auto &e : edges) {
+        SpoolFolder s(e.in);
+        CopiaSpool("out.prn", "TmpA.IMP");
+        EXPECT_TRUE(readAll(s.out()) == e.out) << e.what;
+        s.check();
+    }
+}
+
 TEST(CopiaSpool, ByteCasesIntoAFifo) {
     for (const auto &c : byteCases()) {
         SpoolFolder s(c.in);

@@ -153,19 +153,19 @@ void checkChannels(std::string_view content, bool characterDevice, std::size_t p
         TextReader reader(fs::InputFile::openShared(spool));
         std::vector<std::string> lines;
         std::string written;
-        std::string line;
         while (!reader.eof()) {
-            reader.readLine(line);
+            // Written straight from the reader's view, as the copy does.
+            const std::string_view line = reader.readLine();
             FUZZ_CHECK(lines.size() < expectedLines.size(),
                        "the reader gives more lines than the model's " +
                            std::to_string(expectedLines.size()) + "; extra " + escaped(line));
             FUZZ_CHECK(line == expectedLines[lines.size()],
                        "line " + std::to_string(lines.size()) + ": reader " + escaped(line) +
                            ", model " + escaped(expectedLines[lines.size()]));
-            lines.push_back(line);
+            lines.emplace_back(line);
             if (line != "\n") {
                 writer.writeLine(line);
-                written += line + "\r\n";
+                written.append(line).append("\r\n");
                 if (characterDevice)
                     FUZZ_CHECK(log.bytes == written,
                                "a finished line has not reached the device: it holds " +
