@@ -4,6 +4,7 @@
 #include "platform/fs/filesystem.h"
 #include "platform/fs/inputfile.h"
 #include "platform/fs/wildcard.h"
+#include "platform/fs/windowsname.h"
 #include "platform/rtl/inouterror.h"
 
 namespace quorin {
@@ -63,8 +64,8 @@ void enterDirectory(std::string_view text) {
     start = start == std::string_view::npos ? 0 : start + 1;
     if (start == 0 && text.size() >= 2 && text[1] == ':')
         start = 2;
-    const bool isShareRoot = text.size() >= 2 && (text[0] == '\\' || text[0] == '/') &&
-                             (text[1] == '\\' || text[1] == '/') &&
+    const bool isShareRoot = text.size() >= 2 && fs::isSeparator(text[0]) &&
+                             fs::isSeparator(text[1]) &&
                              text.find_first_of("\\/", 2) == text.find_last_of("\\/");
     const std::string_view last = text.substr(start);
     std::string_view directory = text;

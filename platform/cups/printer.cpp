@@ -1,11 +1,10 @@
 #include "printer.h"
 
 #include "platform/cups/scheduler.h"
+#include "platform/rtl/asciicase.h"
 #include "platform/rtl/exceptions.h"
 
 #include <cups/cups.h>
-
-#include <algorithm>
 
 namespace quorin {
 
@@ -108,17 +107,8 @@ std::optional<PrinterBackend::Destination> TPrinter::destinationForPort(std::str
         return std::nullopt;
     if (!name.empty() && name.back() == ':')
         name.remove_suffix(1);
-    const auto blindEqual = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   const auto lower = [](char c) {
-                       return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-                   };
-                   return lower(x) == lower(y);
-               });
-    };
     for (std::size_t i = 0; i < m_aliases.size(); ++i) {
-        if (!m_aliases[i].empty() && blindEqual(m_aliases[i], name))
+        if (!m_aliases[i].empty() && equalsIgnoringAsciiCase(m_aliases[i], name))
             return m_destinations[i];
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "scheduler.h"
 
+#include "platform/rtl/asciicase.h"
+
 #include <cups/cups.h>
 
 #include <climits>
@@ -8,17 +10,6 @@
 namespace quorin::cups {
 
 namespace {
-
-bool equalsBlind(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string_view withoutPort(std::string_view host) {
     // "[::1]:631" and "host:631"; a bare IPv6 address has several colons.
@@ -33,13 +24,14 @@ std::string_view withoutPort(std::string_view host) {
 }
 
 bool isThisMachine(std::string_view server) {
-    if (equalsBlind(server, "localhost") || server == "127.0.0.1" || server == "::1")
+    if (equalsIgnoringAsciiCase(server, "localhost") || server == "127.0.0.1" || server == "::1")
         return true;
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
         return false;
     const std::string_view own(name);
-    return equalsBlind(server, own) || equalsBlind(server, own.substr(0, own.find('.')));
+    return equalsIgnoringAsciiCase(server, own) ||
+           equalsIgnoringAsciiCase(server, own.substr(0, own.find('.')));
 }
 
 } // namespace
@@ -48,7 +40,8 @@ bool isDefaultScheduler(std::string_view server) {
     if (isThisMachine(server))
         return true;
     const char *configured = cupsServer();
-    return configured && configured[0] != '/' && equalsBlind(server, withoutPort(configured));
+    return configured && configured[0] != '/' &&
+           equalsIgnoringAsciiCase(server, withoutPort(configured));
 }
 
 std::string schedulerLabel() {

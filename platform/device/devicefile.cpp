@@ -34,50 +34,41 @@ bool lockedByAnother(int fd) {
     return false;
 }
 
-[[noreturn]] void closeAndThrow(int fd, int code) {
-    os().close(fd);
-    throw EInOutError(code);
-}
-
 } // namespace
 
 std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
                                              const OpenOptions &options) {
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (options.create ? O_CREAT : 0);
-    const int fd = retryOnEintr([&] { return os().open(linuxPath.c_str(), flags, 0666); });
-    if (fd < 0)
+    // Every failure below closes the object again (UniqueFd) after the
+    // exception has taken its code from errno.
+    fs::UniqueFd fd(retryOnEintr([&] { return os().open(linuxPath.c_str(), flags, 0666); }));
+    if (!fd)
         throw EInOutError::fromErrno(errno, options.create);
 
     struct stat st {};
-    if (os().fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISREG(st.st_mode) ||
-                                      S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
-        closeAndThrow(fd, 105);
+    if (os().fstat(fd.get(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISREG(st.st_mode) ||
+                                            S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        throw EInOutError(105);
 
     if (S_ISREG(st.st_mode)) {
         if (options.notThis && *options.notThis == fs::FileId{st.st_dev, st.st_ino})
-            closeAndThrow(fd, 32);
+            throw EInOutError(32);
         if (options.create && st.st_size > 0) {
-            if (lockedByAnother(fd))
-                closeAndThrow(fd, 32);
-            if (retryOnEintr([&] { return os().ftruncate(fd, 0); }) != 0) {
-                const int err = errno;
-                os().close(fd);
-                throw EInOutError::fromErrno(err);
-            }
+            if (lockedByAnother(fd.get()))
+                throw EInOutError(32);
+            if (retryOnEintr([&] { return os().ftruncate(fd.get(), 0); }) != 0)
+                throw EInOutError::fromErrno(errno);
         }
     }
 
-    const int current = os().fcntlInt(fd, F_GETFL, 0);
-    if (current < 0 || os().fcntlInt(fd, F_SETFL, current & ~O_NONBLOCK) != 0) {
-        const int err = errno;
-        os().close(fd);
-        throw EInOutError::fromErrno(err);
-    }
-    return std::unique_ptr<DeviceFile>(new DeviceFile(fd, st));
+    const int current = os().fcntlInt(fd.get(), F_GETFL, 0);
+    if (current < 0 || os().fcntlInt(fd.get(), F_SETFL, current & ~O_NONBLOCK) != 0)
+        throw EInOutError::fromErrno(errno);
+    return std::unique_ptr<DeviceFile>(new DeviceFile(std::move(fd), st));
 }
 
-DeviceFile::DeviceFile(int fd, const struct stat &st)
-    : m_fd(fd), m_id{st.st_dev, st.st_ino}, m_characterDevice(S_ISCHR(st.st_mode)) {
+DeviceFile::DeviceFile(fs::UniqueFd fd, const struct stat &st)
+    : m_fd(std::move(fd)), m_id{st.st_dev, st.st_ino}, m_characterDevice(S_ISCHR(st.st_mode)) {
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
         sigset_t pipe;
         sigemptyset(&pipe);
@@ -97,7 +88,7 @@ DeviceFile::~DeviceFile() {
 void DeviceFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n =
-            retryOnEintr([&] { return os().write(m_fd, bytes.data(), bytes.size()); });
+            retryOnEintr([&] { return os().write(m_fd.get(), bytes.data(), bytes.size()); });
         if (n < 0) {
             const int err = errno;
             if (err == EPIPE)
@@ -127,18 +118,17 @@ void DeviceFile::release() noexcept {
 }
 
 void DeviceFile::close() {
-    const int fd = std::exchange(m_fd, -1);
-    const int rc = fd >= 0 ? os().close(fd) : 0;
-    const int err = errno;
+    try {
+        m_fd.close();
+    } catch (...) {
+        release();
+        throw;
+    }
     release();
-    // A close interrupted by a signal has still released the descriptor.
-    if (rc != 0 && err != EINTR)
-        throw EInOutError::fromErrno(err);
 }
 
 void DeviceFile::abandon() noexcept {
-    if (m_fd >= 0)
-        os().close(std::exchange(m_fd, -1));
+    m_fd.reset();
     release();
 }
 

@@ -41,6 +41,7 @@
 #pragma once
 
 #include "platform/fs/fileid.h"
+#include "platform/fs/uniquefd.h"
 #include "platform/rtl/outputtarget.h"
 
 #include <sys/stat.h>
@@ -71,10 +72,10 @@ public:
     fs::FileId id() const noexcept { return m_id; }
 
 private:
-    DeviceFile(int fd, const struct stat &st);
+    DeviceFile(fs::UniqueFd fd, const struct stat &st);
     void release() noexcept;
 
-    int m_fd;
+    fs::UniqueFd m_fd;
     fs::FileId m_id;
     bool m_characterDevice;
     bool m_pipeMasked = false; // SIGPIPE blocked by us

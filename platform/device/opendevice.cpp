@@ -10,10 +10,6 @@ namespace quorin::device {
 
 namespace {
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 bool underDev(const std::string &path) {
     return path.rfind("/dev/", 0) == 0;
 }
@@ -25,17 +21,17 @@ std::unique_ptr<OutputTarget> openPath(const std::string &path, const DeviceRequ
 } // namespace
 
 std::optional<SharedPrinterName> sharedPrinterName(std::string_view name) {
-    if (name.size() < 2 || !isSeparator(name[0]) || !isSeparator(name[1]))
+    if (name.size() < 2 || !fs::isSeparator(name[0]) || !fs::isSeparator(name[1]))
         return std::nullopt;
     name.remove_prefix(2);
     std::size_t cut = 0;
-    while (cut < name.size() && !isSeparator(name[cut]))
+    while (cut < name.size() && !fs::isSeparator(name[cut]))
         ++cut;
     if (cut == 0 || cut + 1 >= name.size())
         return std::nullopt;
     const std::string_view queue = name.substr(cut + 1);
     for (char c : queue) {
-        if (isSeparator(c))
+        if (fs::isSeparator(c))
             return std::nullopt;
     }
     return SharedPrinterName{name.substr(0, cut), queue};

@@ -2,6 +2,7 @@
 
 #include "os.h"
 #include "platform/rtl/ansitext.h"
+#include "platform/rtl/asciicase.h"
 #include "platform/rtl/inouterror.h"
 #include "wildcard.h"
 #include "windowsname.h"
@@ -16,28 +17,6 @@
 namespace quorin::fs {
 
 namespace {
-
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-bool isDriveLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 std::string joinLinux(const std::string &root, const std::vector<std::string> &components) {
     std::string path = root.empty() ? std::string("/") : root;
@@ -260,10 +239,8 @@ void FileSystem::readMap() {
             const std::string key = lowerAscii(name);
             if (key.size() == 2 && key[1] == ':' && isDriveLetter(key[0])) {
                 d->drives.emplace(key[0], entryTarget(m_mapFolder, name, true));
-            } else if (key == "prn" || key == "aux" || key == "nul" || key == "con" ||
-                       (key.size() == 4 && (key.starts_with("lpt") || key.starts_with("com")) &&
-                        key[3] >= '1' && key[3] <= '9')) {
-                d->devices.emplace(key, entryTarget(m_mapFolder, name, false));
+            } else if (const auto device = reservedDeviceName(name)) {
+                d->devices.emplace(*device, entryTarget(m_mapFolder, name, false));
             }
         }
     } else {

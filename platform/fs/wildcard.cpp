@@ -1,5 +1,7 @@
 #include "wildcard.h"
 
+#include "platform/rtl/asciicase.h"
+
 #include <QChar>
 
 #include <vector>
@@ -13,10 +15,6 @@ bool isAscii(std::string_view s) {
         if (c >= 0x80)
             return false;
     return true;
-}
-
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // One character: a valid UTF-8 sequence, else one byte (kept apart from
@@ -93,7 +91,7 @@ bool matchSeq(const Seq &name, const Seq &mask, Eq eq, typename Seq::value_type 
 bool matchPlain(std::string_view name, std::string_view mask) {
     if (isAscii(name) && isAscii(mask))
         return matchSeq(
-            name, mask, [](char a, char b) { return foldAscii(a) == foldAscii(b); }, '*', '?');
+            name, mask, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); }, '*', '?');
     const auto n = foldedChars(name);
     const auto m = foldedChars(mask);
     return matchSeq(
@@ -113,14 +111,8 @@ bool matchesMask(std::string_view name, std::string_view mask) {
 }
 
 bool caseBlindEqual(std::string_view a, std::string_view b) {
-    if (isAscii(a) && isAscii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (foldAscii(a[i]) != foldAscii(b[i]))
-                return false;
-        return true;
-    }
+    if (isAscii(a) && isAscii(b))
+        return equalsIgnoringAsciiCase(a, b);
     return foldedChars(a) == foldedChars(b);
 }
 

@@ -1,32 +1,8 @@
 #include "windowsname.h"
 
+#include "platform/rtl/asciicase.h"
+
 namespace quorin::fs {
-
-namespace {
-
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::optional<std::string> reserved(std::string_view name) {
-    if (name.size() != 3 && name.size() != 4)
-        return std::nullopt;
-    std::string key;
-    for (char c : name)
-        key.push_back(lower(c));
-    if (key == "con" || key == "prn" || key == "aux" || key == "nul")
-        return key;
-    if (key.size() == 4 && (key.starts_with("com") || key.starts_with("lpt")) && key[3] >= '1' &&
-        key[3] <= '9')
-        return key;
-    return std::nullopt;
-}
-
-} // namespace
 
 bool isValidWindowsName(std::string_view name) {
     for (unsigned char c : name) {
@@ -50,6 +26,18 @@ bool isValidWindowsName(std::string_view name) {
     return true;
 }
 
+std::optional<std::string> reservedDeviceName(std::string_view name) {
+    if (name.size() != 3 && name.size() != 4)
+        return std::nullopt;
+    std::string key = lowerAscii(name);
+    if (key == "con" || key == "prn" || key == "aux" || key == "nul")
+        return key;
+    if (key.size() == 4 && (key.starts_with("com") || key.starts_with("lpt")) && key[3] >= '1' &&
+        key[3] <= '9')
+        return key;
+    return std::nullopt;
+}
+
 int badNetworkName(std::string_view server, std::string_view share) {
     if (server == "." || server == "..")
         return 53; // the network path was not found
@@ -61,7 +49,7 @@ int badNetworkName(std::string_view server, std::string_view share) {
 std::optional<std::string> dosDeviceName(std::string_view name) {
     const bool twoSeparators = name.size() >= 2 && isSeparator(name[0]) && isSeparator(name[1]);
     if (twoSeparators && name.size() >= 4 && name[2] == '.' && isSeparator(name[3]))
-        return reserved(name.substr(4)); // \\.\NAME: the device namespace itself
+        return reservedDeviceName(name.substr(4)); // \\.\NAME: the device namespace itself
     if (twoSeparators)
         return std::nullopt; // a network name
 
@@ -73,15 +61,14 @@ std::optional<std::string> dosDeviceName(std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i)
         if (isSeparator(name[i]))
             start = i + 1;
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (start == 0 && name.size() >= 2 && name[1] == ':' && letter(name[0]))
+    if (start == 0 && name.size() >= 2 && name[1] == ':' && isDriveLetter(name[0]))
         start = 2; // "X:NAME"
     name.remove_prefix(start);
     if (const std::size_t end = name.find_first_of(".:"); end != std::string_view::npos)
         name = name.substr(0, end);
     while (!name.empty() && name.back() == ' ')
         name.remove_suffix(1);
-    return reserved(name);
+    return reservedDeviceName(name);
 }
 
 } // namespace quorin::fs

@@ -10,10 +10,19 @@
 //   with a share "." or ".." a bad network name (67); else 0. No network name
 //   climbs out of the map of shares that way.
 //
+// isSeparator(c), isDriveLetter(c)
+//   "\" and "/" both separate the components of a Windows name; a drive is
+//   an ASCII letter (and its colon).
+//
+// reservedDeviceName(name)
+//   The reserved device names are CON, PRN, AUX, NUL, COM1..COM9 and
+//   LPT1..LPT9, letter case ignored: the name in lower case when it is one of
+//   them exactly ("Lpt1" -> "lpt1"), else nullopt. The drive map's device
+//   links are named so.
+//
 // dosDeviceName(name): which DOS device a Windows name stands for.
 //
-// The reserved names are CON, PRN, AUX, NUL, COM1..COM9 and LPT1..LPT9,
-// letter case ignored. A name stands for such a device when
+// A name stands for a reserved device when
 //   - it is "\\.\NAME" (either slash) with NAME a reserved name;
 //   - or, unless it is a network name ("\\server\share\..."), its last
 //     component (after the last "\" or "/", or after a drive "X:") is a
@@ -36,8 +45,16 @@
 
 namespace quorin::fs {
 
+constexpr bool isSeparator(char c) noexcept {
+    return c == '\\' || c == '/';
+}
+constexpr bool isDriveLetter(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 bool isValidWindowsName(std::string_view component);
 int badNetworkName(std::string_view server, std::string_view share);
+std::optional<std::string> reservedDeviceName(std::string_view name);
 // The device's reserved name in lower case ("lpt1"), or nullopt.
 std::optional<std::string> dosDeviceName(std::string_view winName);
 
