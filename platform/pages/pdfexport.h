@@ -1,0 +1,17 @@
+// writePdf: a report's pages (reportdocument.h) as one PDF document, written
+// with Qt's PDF writer: text as real text, the font embedded.
+//
+//   pages::writePdf(bytes, {pages::Charset::Windows1252, "Letter"}, file);
+//
+// Throws EInOutError when `out` cannot be written.
+#pragma once
+
+#include "reportdocument.h"
+
+class QIODevice;
+
+namespace quorin::pages {
+
+void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &out);
+
+} // namespace quorin::pages

@@ -1,0 +1,64 @@
+// ReportDocument: a report laid out as the pages a page printer prints.
+//
+// The suite writes its reports for Epson-compatible 9/24-pin dot-matrix
+// printers (8-bit text with ESC/P control codes). A page printer cannot take
+// those bytes, so the report is read here as such a printer reads it and
+// drawn as pages: each character in the cell of its pitch, in a monospaced
+// font, text as real text. The same pages go to a PDF (pdfexport.h) and to
+// the screen (the report viewer), painted by the same code.
+//
+//   pages::ReportDocument document(bytes, {pages::Charset::Cp850, "A4"});
+//   for (int i = 0; i < document.pageCount(); ++i)
+//       document.paintPage(painter, i);   // painter in points, page at 0,0
+//
+// The bytes must outlive the document (it keeps a view, never a copy) and
+// a page is laid out again each time it is painted: memory does not grow
+// with the number of pages.
+#pragma once
+
+#include <QSizeF>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QPainter;
+
+namespace quorin::pages {
+
+// The character set of the bytes 0x80-0xFF.
+enum class Charset { Windows1252, Cp437, Cp850, Cp860 };
+
+// "windows-1252", "cp437", "cp850", "cp860" (ASCII case ignored); nullopt
+// for any other name.
+std::optional<Charset> charsetByName(std::string_view name);
+
+struct RenderOptions {
+    Charset charset = Charset::Windows1252;
+    // The page size: a PWG media name as CUPS reports it ("iso_a4_210x297mm",
+    // "na_letter_8.5x11in") or a common one ("A4", "Letter", "Legal");
+    // an unknown name is A4.
+    std::string media = "A4";
+};
+
+class ReportDocument {
+public:
+    ReportDocument(std::string_view bytes, const RenderOptions &options);
+    ~ReportDocument();
+    ReportDocument(const ReportDocument &) = delete;
+    ReportDocument &operator=(const ReportDocument &) = delete;
+
+    int pageCount() const;
+    // The page size in points (1/72 inch).
+    QSizeF pageSize() const;
+    // Paints page `index` (0-based) with the painter's coordinates in points,
+    // the page's top left corner at 0,0.
+    void paintPage(QPainter &painter, int index) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace quorin::pages
