@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,13 +80,14 @@ public:
     ReportBytes(const ReportBytes &) = delete;
     ReportBytes &operator=(const ReportBytes &) = delete;
 
-    // Lets the mapped pages below `offset` go back to the page cache, so that
+    // Lets the mapped pages below `offset` go back to the page cache, a
+    // megabyte or more at a time, so that
     // memory stays flat however long the report; they are read again from
     // the file when touched.
     void release(std::size_t offset) {
         const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
         const std::size_t end = std::min(offset, m_size) / page * page;
-        if (m_map && end > m_released) {
+        if (m_map && end >= m_released + (1 << 20)) {
             ::madvise(static_cast<char *>(m_map) + m_released, end - m_released, MADV_DONTNEED);
             m_released = end;
         }
@@ -205,6 +207,11 @@ std::optional<int> runRenderCommand(int &argc, char **argv) {
         return std::nullopt;
     try {
         const Request request = parse(argc, argv);
+        // The PDF writer builds each page's text in a buffer that grows and
+        // goes: kept by the allocator rather than given back to the system
+        // and faulted in again for every page.
+        ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(qtMessage);
         int qtArgc = 1;
