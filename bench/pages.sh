@@ -31,7 +31,8 @@ measure() {
     local name=$1 best="" cpu="" peak=0 round line wall user system rss
     shift
     for round in 1 2 3; do
-        line=$( { /usr/bin/time -f '%e %U %S %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+        /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >/dev/null 2>&1
+        line=$(tail -n 1 "$work/time")
         read -r wall user system rss <<<"$line"
         if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then
             best=$wall
