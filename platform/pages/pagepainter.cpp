@@ -20,12 +20,7 @@ namespace {
 // The faces are drawn at 120 pixels and scaled down by the painter: large
 // enough that no hinting or rounding of a small size changes the advances.
 constexpr int kFontPixels = 120;
-constexpr double kGlyphPoints = 12.0;
 constexpr double kFontScale = kGlyphPoints / kFontPixels;
-// The baseline below the line's top: capitals fill the upper three quarters
-// of the glyph box, descenders the rest.
-constexpr double kBaseline = 9.5;
-constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
 struct Faces {
     QString family;
@@ -40,10 +35,6 @@ struct Faces {
 Faces &faces() {
     static Faces loaded;
     return loaded;
-}
-
-std::size_t faceIndex(bool bold, bool italic) {
-    return std::size_t((bold ? 2 : 0) + (italic ? 1 : 0));
 }
 
 quint32 glyphFor(std::size_t face, char16_t character) {
@@ -62,17 +53,12 @@ quint32 glyphFor(std::size_t face, char16_t character) {
 
 } // namespace
 
-std::string PagePainter::fontDirectory() {
-    return "/usr/share/fonts/truetype/dejavu";
-}
-
 void PagePainter::loadFonts() {
     static std::once_flag once;
     static std::string failure;
     std::call_once(once, [] {
         Faces &f = faces();
-        for (const char *file : {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
-                                 "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}) {
+        for (const char *file : kFaceFiles) {
             const std::string path = fontDirectory() + "/" + file;
             const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -114,50 +100,28 @@ PagePainter::~PagePainter() {
     m_painter.restore();
 }
 
-void PagePainter::place(const PlacedCharacter &c) {
-    const bool continues = !m_text.isEmpty() && c.x == m_next && c.y == m_first.y &&
-                           c.width == m_first.width && c.bold == m_first.bold &&
-                           c.italic == m_first.italic && c.underline == m_first.underline;
-    if (!continues) {
-        drawRun();
-        m_first = c;
-    }
-    m_text.append(QChar(c.character));
-    m_next = c.x + c.width;
-}
-
-void PagePainter::finish() {
-    drawRun();
-}
-
-void PagePainter::drawRun() {
-    // Spaces that end a run (a line's padding) are left out: they show
-    // nothing, unless underlined.
-    while (!m_first.underline && !m_text.isEmpty() && m_text.back() == u' ')
-        m_text.chop(1);
-    if (m_text.isEmpty())
-        return;
+void PagePainter::drawRun(const TextRun &r) {
     // The glyphs are placed by hand, one advance apart: no text layout.
     const Faces &f = faces();
-    const std::size_t face = faceIndex(m_first.bold, m_first.italic);
-    m_glyphs.resize(m_text.size());
-    m_positions.resize(m_text.size());
-    for (qsizetype i = 0; i < m_text.size(); ++i) {
-        m_glyphs[i] = glyphFor(face, m_text[i].unicode());
+    const std::size_t face = faceIndex(r.bold, r.italic);
+    const auto size = qsizetype(r.text.size());
+    m_glyphs.resize(size);
+    m_positions.resize(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        m_glyphs[i] = glyphFor(face, r.text[std::size_t(i)]);
         m_positions[i] = QPointF(double(i) * f.advance, 0);
     }
     QGlyphRun run;
     run.setRawFont(f.raw[face]);
     run.setGlyphIndexes(m_glyphs);
     run.setPositions(m_positions);
-    run.setUnderline(m_first.underline);
-    const double cell = m_first.width * kPointsPerUnit;
+    run.setUnderline(r.underline);
+    const double cell = r.width * kPointsPerUnit;
     const QTransform before = m_painter.worldTransform();
-    m_painter.translate(double(m_first.x) * kPointsPerUnit, m_first.y * kPointsPerUnit + kBaseline);
+    m_painter.translate(double(r.x) * kPointsPerUnit, r.y * kPointsPerUnit + kBaseline);
     m_painter.scale(cell / f.advance, kFontScale);
     m_painter.drawGlyphRun(QPointF(0, 0), run);
     m_painter.setWorldTransform(before);
-    m_text.clear();
 }
 
 } // namespace quorin::pages

@@ -1,11 +1,9 @@
 #include "pdfexport.h"
 
+#include "platform/pages/pdfdocumentwriter.h"
 #include "platform/rtl/inouterror.h"
 
 #include <QFileDevice>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cerrno>
 
@@ -35,24 +33,18 @@ void writePdf(const ReportDocument &document, QIODevice &out,
         throwWriteError();
     }
     {
-        QPdfWriter writer(&out);
-        writer.setCreator(QStringLiteral("Quorin"));
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(document.pageSize(), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throwWriteError();
+        PdfDocumentWriter writer(out, document.pageSize());
         for (int i = 0; i < document.pageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            document.paintPage(painter, i);
+            CharacterSink &page =
+                writer.beginPage(ReportDocument::paperOrigin(), document.pageScale(i));
+            document.layOutPage(i, page);
+            writer.endPage();
             if (pageDone)
                 pageDone(i);
         }
-        if (!painter.end())
-            throwWriteError();
+        writer.finish();
     }
+    errno = 0;
     if (auto *file = qobject_cast<QFileDevice *>(&out)) {
         if (!file->flush() || file->error() != QFileDevice::NoError)
             throwWriteError();

@@ -1,13 +1,14 @@
 // writePdf: a report's pages (reportdocument.h) as one PDF document, written
-// with Qt's PDF writer: text as real text, the font embedded.
+// page by page (pdfdocumentwriter.h): text as real text, the fonts embedded,
+// each glyph where the screen's painter puts it.
 //
 //   pages::writePdf(bytes, {pages::Charset::Windows1252, "Letter"}, file);
 //
 // `out` is written from where it stands when it is open for writing; a
 // device not open yet is opened (truncated) and closed again afterwards.
 // Throws EInOutError when `out` cannot be opened or written (the code from
-// the system's error: 101 for a full disk). Needs a QGuiApplication (the
-// fonts).
+// the system's error: 101 for a full disk), EFOpenError when a font file cannot
+// be read.
 #pragma once
 
 #include "reportdocument.h"

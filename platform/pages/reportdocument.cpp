@@ -3,6 +3,7 @@
 #include "platform/pages/escpinterpreter.h"
 #include "platform/pages/pagemedia.h"
 #include "platform/pages/pagepainter.h"
+#include "platform/pages/textrun.h"
 
 #include <QPainter>
 
@@ -14,7 +15,6 @@ namespace quorin::pages {
 namespace {
 
 constexpr double kMargin = 18.0; // points: a quarter inch
-constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
 struct PageInfo {
     PageStart start;
@@ -83,15 +83,22 @@ double ReportDocument::pageScale(int index) const {
     return scale;
 }
 
+QPointF ReportDocument::paperOrigin() {
+    return {kMargin, kMargin};
+}
+
+void ReportDocument::layOutPage(int index, CharacterSink &sink) const {
+    d->interpreter.layOutPage(d->pages.at(std::size_t(index)).start, &sink);
+}
+
 void ReportDocument::paintPage(QPainter &painter, int index) const {
-    const PageInfo &page = d->pages.at(std::size_t(index));
     const double scale = pageScale(index);
     painter.save();
     painter.translate(kMargin, kMargin);
     painter.scale(scale, scale);
     {
         PagePainter pagePainter(painter);
-        d->interpreter.layOutPage(page.start, &pagePainter);
+        layOutPage(index, pagePainter);
     }
     painter.restore();
 }

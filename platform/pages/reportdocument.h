@@ -27,6 +27,7 @@
 
 #include "platform/pages/charset.h"
 
+#include <QPointF>
 #include <QSizeF>
 
 #include <functional>
@@ -35,6 +36,10 @@
 #include <string_view>
 
 class QPainter;
+
+namespace quorin::pages {
+class CharacterSink;
+}
 
 namespace quorin::pages {
 
@@ -68,6 +73,15 @@ public:
     // the page's top left corner at 0,0. Needs a QGuiApplication (the fonts,
     // pagepainter.h); laying the pages out and counting them does not.
     void paintPage(QPainter &painter, int index) const;
+
+    // Gives the characters of page `index` to `sink`, in printer units from
+    // the printer's paper corner (escpinterpreter.h), which lies at
+    // paperOrigin() on the page and is drawn pageScale() times its size.
+    // What paintPage() paints; the PDF writer draws the same. No
+    // QGuiApplication needed.
+    void layOutPage(int index, CharacterSink &sink) const;
+    // The printer's paper corner on every page, in points from its top left.
+    static QPointF paperOrigin();
 
     // The offset of the first report byte that page `index` reads.
     std::size_t pageOffset(int index) const;

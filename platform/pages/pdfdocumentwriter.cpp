@@ -1,0 +1,380 @@
+#include "pdfdocumentwriter.h"
+
+#include "platform/pages/textrun.h"
+#include "platform/pages/truetypefont.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/inouterror.h"
+
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace quorin::pages {
+
+namespace {
+
+// The content streams are compressed fast: text of few distinct words
+// shrinks almost as well at level 1 as at the default, in a third of the time.
+constexpr int kContentLevel = Z_BEST_SPEED;
+constexpr std::size_t kFlushAt = 1 << 16;
+
+// Objects 1-3 are written last; each page then takes two numbers, its
+// content stream and the page itself.
+constexpr int kCatalog = 1, kPages = 2, kResources = 3, kFirstPage = 4;
+
+std::string deflate(std::string_view data, int level) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                  reinterpret_cast<const Bytef *>(data.data()), uLong(data.size()), level) != Z_OK)
+        throw std::bad_alloc();
+    out.resize(size);
+    return out;
+}
+
+// A number as PDF writes it: fixed point, at most `digits` decimals.
+void number(std::string &out, double value, int digits = 3) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    char *end = result.ptr;
+    if (digits > 0) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0')
+        out += '0';
+    else
+        out.append(buffer, end);
+}
+
+void hex4(std::string &out, unsigned value) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(value >> 12) & 15];
+    out += digits[(value >> 8) & 15];
+    out += digits[(value >> 4) & 15];
+    out += digits[value & 15];
+}
+
+// A face as the process loaded it, once: the file, its tables, its glyphs
+// and the file compressed for embedding.
+struct Face {
+    std::string name; // the PostScript name: the file's without ".ttf"
+    std::string bytes;
+    std::unique_ptr<TrueTypeFont> font;
+    std::string compressed;
+    // The glyph of each UTF-16 character (-1: not looked up yet).
+    std::vector<std::int32_t> glyphs;
+
+    std::uint16_t glyph(char16_t c) {
+        std::int32_t &g = glyphs[c];
+        if (g < 0)
+            g = font->glyphIndex(c);
+        return std::uint16_t(g);
+    }
+};
+
+Face &face(std::size_t index) {
+    static std::array<Face, 4> faces;
+    static std::array<std::once_flag, 4> once;
+    static std::array<std::string, 4> failure;
+    std::call_once(once[index], [index] {
+        Face &f = faces[index];
+        const std::string file = kFaceFiles[index];
+        const std::string path = fontDirectory() + "/" + file;
+        std::ifstream in(path, std::ios::binary);
+        f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            failure[index] = "Cannot open file " + path;
+            return;
+        }
+        try {
+            f.font = std::make_unique<TrueTypeFont>(f.bytes, path);
+        } catch (const EFOpenError &) {
+            failure[index] = "Cannot open file " + path;
+            return;
+        }
+        f.name = file.substr(0, file.size() - 4);
+        f.compressed = deflate(f.bytes, Z_DEFAULT_COMPRESSION);
+        f.glyphs.assign(65536, -1);
+    });
+    if (!failure[index].empty())
+        throw EFOpenError(failure[index]);
+    return faces[index];
+}
+
+// The advance of every glyph in thousandths of the em, as the font's
+// widths give it: readers take a whole number only.
+int pdfWidth(const TrueTypeFont &font) {
+    return int(std::lround(font.advance() * 1000.0 / font.unitsPerEm()));
+}
+
+} // namespace
+
+struct PdfDocumentWriter::Private : RunBuilder {
+    Private(QIODevice &device, QSizeF size) : out(device), pageSize(size) {}
+
+    QIODevice &out;
+    QSizeF pageSize;
+    std::string buffer;                  // written but not yet given to the device
+    std::size_t flushed = 0;             // bytes given to the device
+    std::vector<std::size_t> offsets{0}; // of each object, by number (0: none)
+    int pages = 0;
+    // The page being written.
+    std::string content;
+    QPointF origin;
+    double scale = 1;
+    // The faces used and, for each, the character of each glyph drawn.
+    std::array<bool, 4> used{};
+    std::array<std::vector<char16_t>, 4> characters;
+
+    std::size_t position() const { return flushed + buffer.size(); }
+
+    void flush() {
+        if (buffer.empty())
+            return;
+        errno = 0;
+        if (out.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
+            throw EInOutError::fromErrno(errno ? errno : EIO);
+        flushed += buffer.size();
+        buffer.clear();
+    }
+
+    void beginObject(int number) {
+        if (offsets.size() <= std::size_t(number))
+            offsets.resize(std::size_t(number) + 1, 0);
+        offsets[std::size_t(number)] = position();
+        buffer += std::to_string(number);
+        buffer += " 0 obj\n";
+    }
+
+    void endObject() {
+        buffer += "\nendobj\n";
+        if (buffer.size() >= kFlushAt)
+            flush();
+    }
+
+    void object(int number, std::string_view body) {
+        beginObject(number);
+        buffer += body;
+        endObject();
+    }
+
+    // A stream object of data already compressed; `extra` goes into its
+    // dictionary.
+    void stream(int number, std::string_view compressed, std::string_view extra = {}) {
+        beginObject(number);
+        buffer += "<< /Length " + std::to_string(compressed.size()) + " /Filter /FlateDecode";
+        buffer += extra;
+        buffer += " >>\nstream\n";
+        if (compressed.size() >= kFlushAt) {
+            flush();
+            errno = 0;
+            if (out.write(compressed.data(), qint64(compressed.size())) !=
+                qint64(compressed.size()))
+                throw EInOutError::fromErrno(errno ? errno : EIO);
+            flushed += compressed.size();
+        } else {
+            buffer += compressed;
+        }
+        buffer += "\nendstream";
+        endObject();
+    }
+
+    void drawRun(const TextRun &run) override;
+    void writeFont(std::size_t index, int first);
+};
+
+void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
+    const std::size_t index = faceIndex(run.bold, run.italic);
+    Face &f = face(index);
+    if (!used[index]) {
+        used[index] = true;
+        characters[index].assign(65536, 0);
+    }
+    const TrueTypeFont &font = *f.font;
+    const double em = kGlyphPoints * scale;
+    const double cell = run.width * kPointsPerUnit;
+    // The glyph's advance (as the font's widths give it) at kGlyphPoints,
+    // stretched to the cell.
+    const double hscale = 100.0 * cell * 1000.0 / (kGlyphPoints * double(pdfWidth(font)));
+    const double x = origin.x() + scale * double(run.x) * kPointsPerUnit;
+    const double baseline =
+        pageSize.height() - origin.y() - scale * (run.y * kPointsPerUnit + kBaseline);
+    content += "BT /F";
+    content += char('0' + index);
+    content += ' ';
+    number(content, em, 5);
+    content += " Tf ";
+    number(content, hscale);
+    content += " Tz ";
+    number(content, x);
+    content += ' ';
+    number(content, baseline);
+    content += " Td <";
+    std::vector<char16_t> &map = characters[index];
+    for (const char16_t c : run.text) {
+        const std::uint16_t glyph = f.glyph(c);
+        if (map[glyph] == 0)
+            map[glyph] = c;
+        hex4(content, glyph);
+    }
+    content += "> Tj ET\n";
+    if (run.underline) {
+        // The font's underline under every cell of the run.
+        const double unit = em / font.unitsPerEm();
+        const double thickness = font.underlineThickness() * unit;
+        const double top = baseline + font.underlinePosition() * unit;
+        number(content, x);
+        content += ' ';
+        number(content, top - thickness);
+        content += ' ';
+        number(content, scale * cell * double(run.text.size()));
+        content += ' ';
+        number(content, thickness);
+        content += " re f\n";
+    }
+}
+
+// Writes face `index` as objects first (Type0) to first + 4.
+void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
+    Face &f = face(index);
+    const TrueTypeFont &font = *f.font;
+    const double unit = 1000.0 / font.unitsPerEm();
+    std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name +
+                       " /Encoding /Identity-H /DescendantFonts [" + std::to_string(first + 1) +
+                       " 0 R] /ToUnicode " + std::to_string(first + 4) + " 0 R >>";
+    object(first, body);
+    body = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + f.name +
+           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+           " /FontDescriptor " +
+           std::to_string(first + 2) + " 0 R /CIDToGIDMap /Identity /DW ";
+    body += std::to_string(pdfWidth(font)) + " >>";
+    object(first + 1, body);
+    // Fixed pitch (1) and non-symbolic (32), italic (64), bold (1 << 18).
+    int flags = 1 | 32;
+    if (index & 1)
+        flags |= 64;
+    if (index & 2)
+        flags |= 1 << 18;
+    body = "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags " + std::to_string(flags) +
+           " /FontBBox [";
+    for (const int v : {font.xMin(), font.yMin(), font.xMax(), font.yMax()}) {
+        number(body, v * unit, 0);
+        body += ' ';
+    }
+    body += "] /ItalicAngle ";
+    number(body, font.italicAngle(), 1);
+    body += " /Ascent ";
+    number(body, font.ascent() * unit, 0);
+    body += " /Descent ";
+    number(body, font.descent() * unit, 0);
+    body += " /CapHeight ";
+    number(body, font.capHeight() * unit, 0);
+    body += (index & 2) ? " /StemV 120" : " /StemV 80";
+    body += " /FontFile2 " + std::to_string(first + 3) + " 0 R >>";
+    object(first + 2, body);
+    stream(first + 3, f.compressed, " /Length1 " + std::to_string(f.bytes.size()));
+
+    // The ToUnicode map: the character of each glyph drawn, 100 a block.
+    std::vector<std::pair<unsigned, char16_t>> pairs;
+    const std::vector<char16_t> &map = characters[index];
+    for (unsigned glyph = 1; glyph < map.size(); ++glyph)
+        if (map[glyph] != 0)
+            pairs.emplace_back(glyph, map[glyph]);
+    std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (std::size_t i = 0; i < pairs.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
+        cmap += std::to_string(n) + " beginbfchar\n";
+        for (std::size_t k = i; k < i + n; ++k) {
+            cmap += '<';
+            hex4(cmap, pairs[k].first);
+            cmap += "> <";
+            hex4(cmap, pairs[k].second);
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    stream(first + 4, deflate(cmap, Z_DEFAULT_COMPRESSION));
+}
+
+PdfDocumentWriter::PdfDocumentWriter(QIODevice &out, QSizeF pageSize)
+    : d(std::make_unique<Private>(out, pageSize)) {
+    d->buffer = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+}
+
+PdfDocumentWriter::~PdfDocumentWriter() = default;
+
+CharacterSink &PdfDocumentWriter::beginPage(QPointF origin, double scale) {
+    d->origin = origin;
+    d->scale = scale;
+    d->content.clear();
+    return *d;
+}
+
+void PdfDocumentWriter::endPage() {
+    d->finish();
+    const int contents = kFirstPage + 2 * d->pages;
+    d->stream(contents, deflate(d->content, kContentLevel));
+    d->object(contents + 1,
+              "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(contents) + " 0 R >>");
+    ++d->pages;
+}
+
+void PdfDocumentWriter::finish() {
+    int next = kFirstPage + 2 * d->pages;
+    std::string fonts;
+    for (std::size_t index = 0; index < 4; ++index) {
+        if (!d->used[index])
+            continue;
+        d->writeFont(index, next);
+        fonts += " /F" + std::to_string(index) + ' ' + std::to_string(next) + " 0 R";
+        next += 5;
+    }
+    d->object(kResources, "<< /Font <<" + fonts + " >> /ProcSet [/PDF /Text] >>");
+    std::string kids;
+    kids.reserve(std::size_t(d->pages) * 8);
+    for (int i = 0; i < d->pages; ++i)
+        kids += std::to_string(kFirstPage + 2 * i + 1) + " 0 R ";
+    std::string pages = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(d->pages) +
+                        " /MediaBox [0 0 ";
+    number(pages, d->pageSize.width());
+    pages += ' ';
+    number(pages, d->pageSize.height());
+    pages += "] /Resources 3 0 R >>";
+    d->object(kPages, pages);
+    d->object(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    const int info = next;
+    d->object(info, "<< /Creator (Quorin) /Producer (Quorin) >>");
+
+    const std::size_t xref = d->position();
+    d->buffer += "xref\n0 " + std::to_string(d->offsets.size()) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (std::size_t n = 1; n < d->offsets.size(); ++n) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", d->offsets[n]);
+        d->buffer += entry;
+    }
+    d->buffer += "trailer\n<< /Size " + std::to_string(d->offsets.size()) + " /Root 1 0 R /Info " +
+                 std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    d->flush();
+}
+
+} // namespace quorin::pages

@@ -1,0 +1,69 @@
+// RunBuilder: gathers the characters that the interpreter places
+// (escpinterpreter.h) into runs, the unit in which a page's text is drawn,
+// and the geometry that every drawing of a run shares (the painter on a
+// QPainter, pagepainter.h; the PDF writer, pdfdocumentwriter.h), so that the
+// screen and the PDF put each glyph in the same place.
+//
+// A run: consecutive cells of one line with the same look (cell width, bold,
+// italic, underline), each next cell starting where the previous one ends.
+// Spaces that end a run (a line's padding) are left out: they show nothing,
+// unless underlined.
+//
+// The glyphs: DejaVu Sans Mono, regular, bold, oblique, bold oblique (bold
+// and double-strike use the bold face, italic the oblique), kGlyphPoints high
+// and scaled horizontally so that each glyph's advance is the run's cell; the
+// baseline kBaseline below the line's top. Underline is the font's (its
+// position and thickness), under the whole run.
+#pragma once
+
+#include "platform/pages/escpinterpreter.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace quorin::pages {
+
+// The height of the glyphs in points: that of a printer's characters.
+inline constexpr double kGlyphPoints = 12.0;
+// The baseline below the line's top, in points: capitals fill the upper
+// three quarters of the glyph box, descenders the rest.
+inline constexpr double kBaseline = 9.5;
+inline constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
+
+// The folder of the font files (fonts-dejavu-core).
+std::string fontDirectory();
+// The face of a look: bold * 2 + italic, an index into kFaceFiles.
+std::size_t faceIndex(bool bold, bool italic);
+inline constexpr std::array<const char *, 4> kFaceFiles = {
+    "DejaVuSansMono.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-Bold.ttf",
+    "DejaVuSansMono-BoldOblique.ttf"};
+
+struct TextRun {
+    std::int64_t x = 0; // the first cell's left edge, printer units
+    int y = 0;          // the line's top
+    int width = 0;      // each cell's width
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    std::u16string text; // one character per cell
+};
+
+class RunBuilder : public CharacterSink {
+public:
+    void place(const PlacedCharacter &character) override;
+    // Draws the run still pending.
+    void finish();
+
+protected:
+    // A complete run, never empty.
+    virtual void drawRun(const TextRun &run) = 0;
+
+private:
+    void flush();
+
+    TextRun m_run;
+    std::int64_t m_next = 0; // where the run's next cell would start
+};
+
+} // namespace quorin::pages

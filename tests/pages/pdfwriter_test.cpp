@@ -1,0 +1,267 @@
+// The PDF as written page by page (pdfdocumentwriter.h): the glyph of every
+// character from the font's own table as Qt finds it, a file that the
+// reader takes without a complaint with every page drawn, and pages that
+// look as Qt's painter draws the same layout into Qt's PDF writer.
+#include "platform/pages/charset.h"
+#include "platform/pages/pdfexport.h"
+#include "platform/pages/reportdocument.h"
+#include "platform/pages/textrun.h"
+#include "platform/pages/truetypefont.h"
+#include "platform/rtl/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quorin::pages;
+
+namespace {
+
+const std::string kFixtures = QUORIN_SOURCE_DIR "/tests/pages/fixtures/";
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Standard output and error of a shell command; fails the test when it fails.
+std::string run(const std::string &command) {
+    std::string out;
+    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << out;
+    return out;
+}
+
+std::string esc(const std::string &rest) {
+    return "\x1b" + rest;
+}
+
+// Every character a report can print: ASCII, the four sets' upper halves,
+// the international sets, box drawing and blocks; and one the font lacks.
+std::u16string everyCharacter() {
+    std::u16string all;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        all += c;
+    for (Charset set : {Charset::Windows1252, Charset::Cp437, Charset::Cp850, Charset::Cp860})
+        for (int b = 0x80; b <= 0xff; ++b)
+            all += upperCharacter(set, static_cast<unsigned char>(b));
+    for (int country = 0; country <= 64; ++country)
+        for (unsigned char b : std::string("#$@[\\]^`{|}~"))
+            all += internationalCharacter(country, b);
+    for (char16_t c = 0x2500; c < 0x25a0; ++c)
+        all += c;
+    all += u'\u4e00';
+    return all;
+}
+
+TEST(TrueTypeFontTest, EachCharacterHasTheGlyphQtFindsInEachFace) {
+    const std::u16string all = everyCharacter();
+    const QString text = QString::fromStdU16String(all);
+    for (const char *file : kFaceFiles) {
+        SCOPED_TRACE(file);
+        const std::string path = fontDirectory() + "/" + file;
+        const std::string bytes = readFile(path);
+        const TrueTypeFont font(bytes, path);
+        const QRawFont raw(QByteArray::fromStdString(bytes), 12);
+        ASSERT_TRUE(raw.isValid());
+        const QList<quint32> expected = raw.glyphIndexesForString(text);
+        ASSERT_EQ(expected.size(), text.size());
+        int found = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(font.glyphIndex(all[i]), expected[qsizetype(i)])
+                << "U+" << std::hex << int(all[i]);
+            found += expected[qsizetype(i)] != 0;
+        }
+        EXPECT_GT(found, int(all.size()) - 8); // only the missing ones are 0
+        EXPECT_EQ(font.glyphIndex(U'\u4e00'), 0);
+        EXPECT_NEAR(font.advance(),
+                    raw.advancesForGlyphIndexes({font.glyphIndex(U'M')})[0].x() *
+                        font.unitsPerEm() / 12,
+                    1.0);
+    }
+}
+
+TEST(TrueTypeFontTest, AFileThatIsNoFontIsAnOpenError) {
+    for (const std::string &bytes :
+         {std::string(), std::string(64, '\0'),
+          readFile(fontDirectory() + "/" + kFaceFiles[0]).substr(0, 300)})
+        EXPECT_THROW(TrueTypeFont(bytes, "broken.ttf"), quorin::EFOpenError);
+}
+
+// The cases drawn both ways: every look, several pages, the samples.
+struct Report {
+    const char *name;
+    std::string bytes;
+    Charset charset = Charset::Windows1252;
+};
+
+std::vector<Report> reports() {
+    return {
+        {"looks", "plain " + esc("E") + "bold" + esc("F") + " " + esc("4") + "italic " + esc("E") +
+                      "both" + esc("5") + esc("F") + " " + esc("-1") + "under line" + esc("-0") +
+                      "\r\n" + esc("W1") + "WIDE" + esc("W0") + " \x0f" +
+                      "condensed condensed\x12 " + esc("G") + "double" + esc("H") + " " + esc("M") +
+                      "twelve " + esc("g") + "fifteen\r\n" + "over\r____ struck\r\n"},
+        {"pages", "first page\fsecond\r\n" + std::string(200, '=') + "\fthird page of the report"},
+        {"sales", readFile(kFixtures + "vendas-1252.IMP")},
+        {"delivery", readFile(kFixtures + "entrega-cp850.IMP"), Charset::Cp850},
+    };
+}
+
+// The same pages painted by Qt's painter into Qt's PDF writer.
+void writeWithQt(const std::string &bytes, Charset charset, const QString &path) {
+    const ReportDocument document(bytes, {charset, "A4"});
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(document.pageSize(), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        document.paintPage(painter, i);
+    }
+}
+
+int pageCount(const std::string &pdf) {
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Grey pictures of every page (pdftoppm -gray, binary PGM), one string each.
+std::vector<std::string> pictures(const QTemporaryDir &dir, const std::string &pdf,
+                                  const std::string &name, int dpi) {
+    const std::string base = dir.filePath(QString::fromStdString(name)).toStdString();
+    const std::string messages =
+        run("pdftoppm -gray -r " + std::to_string(dpi) + " '" + pdf + "' '" + base + "'");
+    EXPECT_EQ(messages, "") << pdf;
+    std::vector<std::string> pages;
+    for (int page = 1;
+         QFile::exists(QString::fromStdString(base + "-" + std::to_string(page) + ".pgm")); ++page)
+        pages.push_back(readFile(base + "-" + std::to_string(page) + ".pgm"));
+    return pages;
+}
+
+// A PGM picture's pixels.
+struct Grey {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const {
+        return static_cast<unsigned char>(
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+    }
+    // No pixel of `other` around x, y within a third of the grey range.
+    bool farFrom(const Grey &other, int x, int y) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (std::abs(at(x, y) - other.at(x + dx, y + dy)) <= 85)
+                    return false;
+        return true;
+    }
+};
+
+Grey grey(const std::string &pgm) {
+    Grey g;
+    std::istringstream header(pgm);
+    std::string magic;
+    int max = 0;
+    header >> magic >> g.width >> g.height >> max;
+    EXPECT_EQ(magic, "P5");
+    g.pixels = pgm.substr(std::size_t(header.tellg()) + 1);
+    EXPECT_EQ(g.pixels.size(), std::size_t(g.width) * std::size_t(g.height));
+    return g;
+}
+
+TEST(PdfDocumentWriterTest, TheFileIsReadWithoutComplaintAndEveryPageIsDrawn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Report &r : reports()) {
+        SCOPED_TRACE(r.name);
+        const std::string path = dir.filePath(QString(r.name) + ".pdf").toStdString();
+        QFile file(QString::fromStdString(path));
+        writePdf(r.bytes, {r.charset, "A4"}, file);
+        const ReportDocument document(r.bytes, {r.charset, "A4"});
+        const std::string info = run("pdfinfo '" + path + "'");
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+        EXPECT_EQ(pageCount(path), document.pageCount());
+        EXPECT_EQ(int(pictures(dir, path, r.name, 10).size()), document.pageCount());
+        // The fonts are those the pages use, each embedded with its map back
+        // to Unicode.
+        const std::string fonts = run("pdffonts '" + path + "'");
+        std::istringstream rows(fonts);
+        std::string row;
+        int faces = 0;
+        while (std::getline(rows, row)) {
+            std::istringstream fields(row);
+            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+            if (f.size() < 8 || f[0].rfind("DejaVuSansMono", 0) != 0)
+                continue;
+            ++faces;
+            EXPECT_EQ(f[f.size() - 6], "Identity-H") << row;
+            EXPECT_EQ(f[f.size() - 5], "yes") << "not embedded: " << row;
+            EXPECT_EQ(f[f.size() - 3], "yes") << "no Unicode map: " << row;
+        }
+        EXPECT_GE(faces, 1) << fonts;
+        EXPECT_EQ(fonts.find("rror"), std::string::npos) << fonts;
+    }
+}
+
+TEST(PdfDocumentWriterTest, PagesLookAsQtsPainterDrawsThemIntoQtsPdfWriter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int dpi = 50;
+    for (const Report &r : reports()) {
+        SCOPED_TRACE(r.name);
+        const std::string direct = dir.filePath(QString(r.name) + "-direct.pdf").toStdString();
+        const std::string qt = dir.filePath(QString(r.name) + "-qt.pdf").toStdString();
+        QFile file(QString::fromStdString(direct));
+        writePdf(r.bytes, {r.charset, "A4"}, file);
+        writeWithQt(r.bytes, r.charset, QString::fromStdString(qt));
+        const std::vector<std::string> a = pictures(dir, direct, std::string(r.name) + "-a", dpi);
+        const std::vector<std::string> b = pictures(dir, qt, std::string(r.name) + "-b", dpi);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t page = 0; page < a.size(); ++page) {
+            ASSERT_EQ(a[page].size(), b[page].size());
+            // A pixel differs when no pixel next to it in the other picture
+            // is close to it: the two are drawn by different rasterizers,
+            // whose edges may fall a fraction of a pixel apart.
+            const Grey pa = grey(a[page]), pb = grey(b[page]);
+            ASSERT_EQ(pa.width, pb.width);
+            std::size_t differ = 0, inked = 0;
+            for (int y = 1; y + 1 < pa.height; ++y) {
+                for (int x = 1; x + 1 < pa.width; ++x) {
+                    inked += pb.at(x, y) < 192;
+                    differ += pa.farFrom(pb, x, y) || pb.farFrom(pa, x, y);
+                }
+            }
+            EXPECT_GT(inked, 5u) << "page " << page << " is blank";
+            EXPECT_LT(differ, inked / 50 + 5)
+                << "page " << page << ": " << differ << " of " << inked << " inked pixels differ";
+        }
+    }
+}
+
+} // namespace
