@@ -126,7 +126,10 @@ int pdfWidth(const TrueTypeFont &font) {
 } // namespace
 
 struct PdfDocumentWriter::Private : RunBuilder {
-    Private(QIODevice &device, QSizeF size) : out(device), pageSize(size) {}
+    // The page in whole points, as the PDF's page sizes are written for
+    // printers (A4: 595 x 842).
+    Private(QIODevice &device, QSizeF size)
+        : out(device), pageSize(std::round(size.width()), std::round(size.height())) {}
 
     QIODevice &out;
     QSizeF pageSize;

@@ -38,7 +38,8 @@ namespace quorin::pages {
 
 class PdfDocumentWriter {
 public:
-    // Writes the file's header; every page has `pageSize` (points).
+    // Writes the file's header; every page has `pageSize` (points, rounded
+    // to whole points).
     PdfDocumentWriter(QIODevice &out, QSizeF pageSize);
     ~PdfDocumentWriter();
     PdfDocumentWriter(const PdfDocumentWriter &) = delete;
