@@ -1,7 +1,7 @@
 // PagePainter: draws the characters that the interpreter places
 // (escpinterpreter.h) on a QPainter whose coordinates are points (1/72 inch),
-// the printer's paper corner at 0,0. The PDF writer and the screen use it
-// alike.
+// the printer's paper corner at 0,0, for the screen. The PDF writer
+// (pdfdocumentwriter.h) draws the same runs in the same places.
 //
 // The font is DejaVu Sans Mono (regular, bold, oblique, bold oblique), loaded
 // from its files (fontDirectory(), textrun.h), so that the pages never depend

@@ -25,8 +25,8 @@ namespace quorin::pages {
 
 namespace {
 
-// The content streams are compressed fast: text of few distinct words
-// shrinks almost as well at level 1 as at the default, in a third of the time.
+// The content streams are compressed at zlib's fastest level: compressing
+// them is the largest part of writing a page.
 constexpr int kContentLevel = Z_BEST_SPEED;
 constexpr std::size_t kFlushAt = 1 << 16;
 

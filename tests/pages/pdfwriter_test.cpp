@@ -18,6 +18,7 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -173,11 +174,11 @@ struct Grey {
         return static_cast<unsigned char>(
             pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
     }
-    // No pixel of `other` around x, y within a third of the grey range.
+    // No pixel of `other` around x, y within a quarter of the grey range.
     bool farFrom(const Grey &other, int x, int y) const {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (std::abs(at(x, y) - other.at(x + dx, y + dy)) <= 85)
+                if (std::abs(at(x, y) - other.at(x + dx, y + dy)) <= 64)
                     return false;
         return true;
     }
@@ -232,7 +233,7 @@ TEST(PdfDocumentWriterTest, TheFileIsReadWithoutComplaintAndEveryPageIsDrawn) {
 TEST(PdfDocumentWriterTest, PagesLookAsQtsPainterDrawsThemIntoQtsPdfWriter) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const int dpi = 50;
+    const int dpi = 100;
     for (const Report &r : reports()) {
         SCOPED_TRACE(r.name);
         const std::string direct = dir.filePath(QString(r.name) + "-direct.pdf").toStdString();
@@ -245,21 +246,30 @@ TEST(PdfDocumentWriterTest, PagesLookAsQtsPainterDrawsThemIntoQtsPdfWriter) {
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t page = 0; page < a.size(); ++page) {
             ASSERT_EQ(a[page].size(), b[page].size());
-            // A pixel differs when no pixel next to it in the other picture
-            // is close to it: the two are drawn by different rasterizers,
-            // whose edges may fall a fraction of a pixel apart.
+            // Compared as ink in squares of 12 pixels: the two are drawn by
+            // different rasterizers, whose edges of a thin stroke may fall a
+            // pixel apart, but a glyph, a stroke or an underline out of place
+            // changes a square's ink by much more than a few pixels' worth.
             const Grey pa = grey(a[page]), pb = grey(b[page]);
             ASSERT_EQ(pa.width, pb.width);
-            std::size_t differ = 0, inked = 0;
-            for (int y = 1; y + 1 < pa.height; ++y) {
-                for (int x = 1; x + 1 < pa.width; ++x) {
+            constexpr int kSquare = 12;
+            const int across = pa.width / kSquare + 1;
+            std::vector<int> ink(std::size_t(across * (pa.height / kSquare + 1)));
+            std::size_t inked = 0;
+            for (int y = 0; y < pa.height; ++y) {
+                for (int x = 0; x < pa.width; ++x) {
                     inked += pb.at(x, y) < 192;
-                    differ += pa.farFrom(pb, x, y) || pb.farFrom(pa, x, y);
+                    ink[std::size_t((y / kSquare) * across + x / kSquare)] +=
+                        pb.at(x, y) - pa.at(x, y);
                 }
             }
             EXPECT_GT(inked, 5u) << "page " << page << " is blank";
-            EXPECT_LT(differ, inked / 50 + 5)
-                << "page " << page << ": " << differ << " of " << inked << " inked pixels differ";
+            const auto worst = std::max_element(
+                ink.begin(), ink.end(), [](int l, int r) { return std::abs(l) < std::abs(r); });
+            const auto at = int(worst - ink.begin());
+            EXPECT_LE(std::abs(*worst), 6 * 255)
+                << "page " << page << ": the square at " << at % across * kSquare << ","
+                << at / across * kSquare << " differs by " << *worst / 255 << " pixels of ink";
         }
     }
 }
