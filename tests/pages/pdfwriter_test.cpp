@@ -77,30 +77,61 @@ std::u16string everyCharacter() {
     return all;
 }
 
+std::uint16_t u16(const std::string &bytes, std::size_t at) {
+    return std::uint16_t((static_cast<unsigned char>(bytes[at]) << 8) |
+                         static_cast<unsigned char>(bytes[at + 1]));
+}
+
+// The font with its format 12 subtables hidden (their records moved to a
+// platform nobody reads), so that its format 4 subtable is the one read.
+std::string withoutFormat12(std::string bytes) {
+    const int tables = u16(bytes, 4);
+    for (int i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + std::size_t(i) * 16;
+        if (bytes.compare(record, 4, "cmap") != 0)
+            continue;
+        const std::size_t cmap =
+            std::size_t(u16(bytes, record + 8)) << 16 | u16(bytes, record + 10);
+        for (int k = 0; k < u16(bytes, cmap + 2); ++k) {
+            const std::size_t entry = cmap + 4 + std::size_t(k) * 8;
+            const std::size_t sub =
+                cmap + (std::size_t(u16(bytes, entry + 4)) << 16 | u16(bytes, entry + 6));
+            if (u16(bytes, sub) == 12)
+                bytes[entry + 1] = 2; // platform 2: deprecated ISO, not read
+        }
+    }
+    return bytes;
+}
+
 TEST(TrueTypeFontTest, EachCharacterHasTheGlyphQtFindsInEachFace) {
     const std::u16string all = everyCharacter();
     const QString text = QString::fromStdU16String(all);
     for (const char *file : kFaceFiles) {
-        SCOPED_TRACE(file);
         const std::string path = fontDirectory() + "/" + file;
-        const std::string bytes = readFile(path);
-        const TrueTypeFont font(bytes, path);
-        const QRawFont raw(QByteArray::fromStdString(bytes), 12);
+        const std::string original = readFile(path);
+        const QRawFont raw(QByteArray::fromStdString(original), 12);
         ASSERT_TRUE(raw.isValid());
         const QList<quint32> expected = raw.glyphIndexesForString(text);
         ASSERT_EQ(expected.size(), text.size());
-        int found = 0;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            EXPECT_EQ(font.glyphIndex(all[i]), expected[qsizetype(i)])
-                << "U+" << std::hex << int(all[i]);
-            found += expected[qsizetype(i)] != 0;
+        // Read from the format 12 subtable (the font's choice) and from the
+        // format 4 one.
+        for (const std::string &bytes : {original, withoutFormat12(original)}) {
+            SCOPED_TRACE(std::string(file) + (&bytes == &original ? " format 12" : " format 4"));
+            const TrueTypeFont font(bytes, path);
+            int found = 0;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                EXPECT_EQ(font.glyphIndex(all[i]), expected[qsizetype(i)])
+                    << "U+" << std::hex << int(all[i]);
+                found += expected[qsizetype(i)] != 0;
+            }
+            EXPECT_GT(found, int(all.size()) - 8); // only the missing ones are 0
+            EXPECT_EQ(font.glyphIndex(U'\u4e00'), 0);
+            EXPECT_EQ(font.glyphIndex(U'\U0001F600'), 0);
+            EXPECT_NEAR(font.advance(),
+                        raw.advancesForGlyphIndexes({font.glyphIndex(U'M')})[0].x() *
+                            font.unitsPerEm() / 12,
+                        1.0);
         }
-        EXPECT_GT(found, int(all.size()) - 8); // only the missing ones are 0
-        EXPECT_EQ(font.glyphIndex(U'\u4e00'), 0);
-        EXPECT_NEAR(font.advance(),
-                    raw.advancesForGlyphIndexes({font.glyphIndex(U'M')})[0].x() *
-                        font.unitsPerEm() / 12,
-                    1.0);
     }
 }
 
