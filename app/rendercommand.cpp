@@ -5,8 +5,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -207,15 +207,16 @@ std::optional<int> runRenderCommand(int &argc, char **argv) {
         return std::nullopt;
     try {
         const Request request = parse(argc, argv);
-        // The PDF writer builds each page's text in a buffer that grows and
-        // goes: kept by the allocator rather than given back to the system
+        // The PDF writer builds each page's content and its compressed copy
+        // in buffers that grow and go: kept by the allocator rather than given back to the system
         // and faulted in again for every page.
         ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
         ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(qtMessage);
+        // The pages are written without Qt's painter: no display, no
+        // platform plugin.
         int qtArgc = 1;
-        QGuiApplication application(qtArgc, argv);
+        QCoreApplication application(qtArgc, argv);
         render(request);
         return 0;
     } catch (const Failure &failure) {

@@ -12,8 +12,8 @@
 //   --media NAME      the page size, a name pages::mediaSize() knows (a PWG
 //                     name such as iso_a4_210x297mm, or A4, Letter, ...); A4
 //                     by default
-// Both also as --charset=NAME, --media=NAME. The pages are drawn with a
-// QGuiApplication on the offscreen platform.
+// Both also as --charset=NAME, --media=NAME. The pages are written as PDF
+// straight from their layout: no display, no platform plugin.
 //
 // Exit codes and messages on standard error, as GNU tools give them:
 //   0  OUT.pdf written
@@ -37,7 +37,7 @@ bool asksForRender(int argc, const char *const *argv);
 
 // Renders as the arguments ask and returns the exit code; none when they do
 // not ask for --render. `argc` and `argv` are those of main (the
-// QGuiApplication takes them).
+// QCoreApplication takes them).
 std::optional<int> runRenderCommand(int &argc, char **argv);
 
 } // namespace quorin
