@@ -6,11 +6,14 @@
 // (the main form, the print options dialog, the branch data module, the
 // copies dialog), then runs the message loop. Showing the main form runs the
 // job (TForm1::FormShow); closing it ends the loop and the program exits 0.
-// A failure before the loop runs (no display, a form that cannot be built)
-// ends with exit code 1 and an "Application Error" report on standard error.
+// With no display at all the program says so in one line and ends with 1;
+// it always runs on X11 (app/displayplatform.h). A failure before the loop
+// runs (a display that cannot be opened, a form that cannot be built) ends
+// with exit code 1 and an "Application Error" report on standard error.
 // --help and --version are answered first, without a display
 // (app/commandline.h); every other argument is ignored.
 #include "app/commandline.h"
+#include "app/displayplatform.h"
 #include "app/tform1.h"
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
@@ -21,7 +24,11 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -35,11 +42,18 @@ void reportStartupFailure(const char *className, std::string_view message) {
     std::fflush(stderr);
 }
 
-// Qt gives up on a platform it cannot open (no display) with a fatal message
-// and an abort; at start-up that is reported and the process ends with 1.
+// Qt gives up on a display it cannot open with warnings about its platform
+// plugins ("Reinstalling the application may fix this problem", which it
+// would not) and a fatal message; at start-up that is reported as the display
+// that could not be opened, and the process ends with 1.
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (g_starting && context.category && std::string_view(context.category).starts_with("qt.qpa"))
+        return;
     if (type == QtFatalMsg && g_starting) {
-        reportStartupFailure("EPlatformError", message.toStdString());
+        const char *display = std::getenv("DISPLAY");
+        reportStartupFailure("EPlatformError", "Cannot open the X display \"" +
+                                                   std::string(display ? display : "") +
+                                                   "\" named by DISPLAY");
         _exit(1);
     }
     if (g_previousHandler)
@@ -51,6 +65,13 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 int main(int argc, char **argv) {
     if (const auto answered = quorin::answerInformationOption(argc, argv, stdout))
         return *answered;
+    const quorin::DisplayEnvironment environment = quorin::displayEnvironment();
+    const std::optional<std::string> platform = quorin::displayPlatform(environment);
+    if (!platform) {
+        std::fprintf(stderr, "%s\n", quorin::noDisplayMessage(environment).c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     g_previousHandler = qInstallMessageHandler(messageHandler);
     try {
         QApplication application(argc, argv);
