@@ -11,12 +11,14 @@
 // runs (a display that cannot be opened, a form that cannot be built) ends
 // with exit code 1 and an "Application Error" report on standard error.
 // --help and --version are answered first, without a display
-// (app/commandline.h), then --render (app/rendercommand.h); every other
-// argument is ignored.
+// (app/commandline.h), then --render (app/rendercommand.h); --view shows a
+// report in the viewer instead of running the job (app/viewcommand.h); every
+// other argument is ignored.
 #include "app/commandline.h"
 #include "app/displayplatform.h"
 #include "app/rendercommand.h"
 #include "app/tform1.h"
+#include "app/viewcommand.h"
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
 #include "dialogs/ufotipoimpr.h"
@@ -69,6 +71,13 @@ int main(int argc, char **argv) {
         return *answered;
     if (const auto rendered = quorin::runRenderCommand(argc, argv))
         return *rendered;
+    std::optional<quorin::ViewRequest> view;
+    try {
+        view = quorin::viewRequest(argc, argv);
+    } catch (const quorin::ViewUsageError &e) {
+        std::fprintf(stderr, "quorin: %s\nTry 'quorin --help' for more information.\n", e.what());
+        return 1;
+    }
     const quorin::DisplayEnvironment environment = quorin::displayEnvironment();
     const std::optional<std::string> platform = quorin::displayPlatform(environment);
     if (!platform) {
@@ -83,6 +92,10 @@ int main(int argc, char **argv) {
         // A window without a caption of its own (the main form) is shown by
         // the window system under the application's name: its title.
         QApplication::setApplicationName(QString::fromStdString(quorin::Application::title()));
+        if (view) {
+            g_starting = false;
+            return quorin::runViewer(*view);
+        }
 
         // The application owns the forms and destroys them at exit, the last
         // created first.
