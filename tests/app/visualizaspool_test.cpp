@@ -69,7 +69,7 @@ private:
 };
 
 // A desktop with no environment of its own (xdg-open's generic path), a
-// viewer "rec.desktop" for text/plain alone, the report type in the MIME
+// viewer "rec.desktop" for the report type alone, that type in the MIME
 // database, and a spool folder as the current directory. The reports hold
 // printer control codes, which make them binary data to a content check. The
 // viewer records its directory and arguments, then waits until the test
@@ -94,10 +94,11 @@ protected:
                                 "read x < " +
                                 root + "/release\n" + "echo end > " + root + "/done\n");
         ::chmod((root + "/bin/rec.sh").c_str(), 0755);
-        write("data/applications/rec.desktop", "[Desktop Entry]\nType=Application\nName=Rec\n"
-                                               "Exec=" +
-                                                   root + "/bin/rec.sh %f\nMimeType=text/plain;\n");
-        write("config/mimeapps.list", "[Default Applications]\ntext/plain=rec.desktop\n");
+        write("data/applications/rec.desktop",
+              "[Desktop Entry]\nType=Application\nName=Rec\n"
+              "Exec=" +
+                  root + "/bin/rec.sh %f\nMimeType=text/x-quorin-report;\n");
+        write("config/mimeapps.list", "[Default Applications]\ntext/x-quorin-report=rec.desktop\n");
         // ESC @ (reset), SI (condensed), DC2 (normal), form feed.
         for (const char *name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"})
             write(std::string("spool/") + name, "\x1b@\x0fLinha 1\r\n\x12Linha 2\r\n\f");
