@@ -24,12 +24,16 @@ void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &o
     writePdf(document, out);
 }
 
-void writePdf(const ReportDocument &document, QIODevice &out) {
-    if (!out.isOpen() || !out.isWritable()) {
+void writePdf(const ReportDocument &document, QIODevice &out,
+              const std::function<void(int)> &pageDone) {
+    errno = 0;
+    const bool openedHere = !out.isOpen();
+    if (openedHere && !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throwWriteError();
+    if (!out.isWritable()) {
         errno = EBADF;
         throwWriteError();
     }
-    errno = 0;
     {
         QPdfWriter writer(&out);
         writer.setCreator(QStringLiteral("Quorin"));
@@ -43,6 +47,8 @@ void writePdf(const ReportDocument &document, QIODevice &out) {
             if (i > 0)
                 writer.newPage();
             document.paintPage(painter, i);
+            if (pageDone)
+                pageDone(i);
         }
         if (!painter.end())
             throwWriteError();
@@ -51,6 +57,8 @@ void writePdf(const ReportDocument &document, QIODevice &out) {
         if (!file->flush() || file->error() != QFileDevice::NoError)
             throwWriteError();
     }
+    if (openedHere)
+        out.close();
 }
 
 } // namespace quorin::pages
