@@ -3,17 +3,23 @@
 // it in the desktop's viewer.
 //
 // Start-up creates the application object and the four forms in their order
-// (the main form, the print options dialog, the branch data module, the
-// copies dialog), then runs the message loop. Showing the main form runs the
+// (the main form, the print options dialog, then, once that dialog is on the
+// screen, the branch data module and the copies dialog), then runs the
+// message loop. Showing the main form runs the
 // job (TForm1::FormShow); closing it ends the loop and the program exits 0.
-// A failure before the loop runs (no display, a form that cannot be built)
-// ends with exit code 1 and an "Application Error" report on standard error.
+// With no display at all the program says so in one line and ends with 1;
+// it always runs on X11 (app/displayplatform.h). A failure before the loop
+// runs (a display that cannot be opened, a form that cannot be built) ends
+// with exit code 1 and an "Application Error" report on standard error.
 // --help and --version are answered first, without a display
-// (app/commandline.h), then --render (app/rendercommand.h); every other
-// argument is ignored.
+// (app/commandline.h), then --render (app/rendercommand.h); --view shows a
+// report in the viewer instead of running the job (app/viewcommand.h); every
+// other argument is ignored.
 #include "app/commandline.h"
+#include "app/displayplatform.h"
 #include "app/rendercommand.h"
 #include "app/tform1.h"
+#include "app/viewcommand.h"
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
 #include "dialogs/ufotipoimpr.h"
@@ -21,9 +27,15 @@
 #include "platform/widgets/application.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -37,16 +49,45 @@ void reportStartupFailure(const char *className, std::string_view message) {
     std::fflush(stderr);
 }
 
-// Qt gives up on a platform it cannot open (no display) with a fatal message
-// and an abort; at start-up that is reported and the process ends with 1.
+// Qt gives up on a display it cannot open with warnings about its platform
+// plugins ("Reinstalling the application may fix this problem", which it
+// would not) and a fatal message; at start-up that is reported as the display
+// that could not be opened, and the process ends with 1.
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (g_starting && context.category && std::string_view(context.category).starts_with("qt.qpa"))
+        return;
     if (type == QtFatalMsg && g_starting) {
-        reportStartupFailure("EPlatformError", message.toStdString());
+        const char *display = std::getenv("DISPLAY");
+        reportStartupFailure("EPlatformError", "Cannot open the X display \"" +
+                                                   std::string(display ? display : "") +
+                                                   "\" named by DISPLAY");
         _exit(1);
     }
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
+
+// Runs `then` once, posted after the first paint of `widget` (its window is
+// then on the screen).
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget &widget, std::function<void()> then) : m_then(std::move(then)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [then = std::exchange(m_then, nullptr)] { then(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -55,6 +96,20 @@ int main(int argc, char **argv) {
         return *answered;
     if (const auto rendered = quorin::runRenderCommand(argc, argv))
         return *rendered;
+    std::optional<quorin::ViewRequest> view;
+    try {
+        view = quorin::viewRequest(argc, argv);
+    } catch (const quorin::ViewUsageError &e) {
+        std::fprintf(stderr, "quorin: %s\nTry 'quorin --help' for more information.\n", e.what());
+        return 1;
+    }
+    const quorin::DisplayEnvironment environment = quorin::displayEnvironment();
+    const std::optional<std::string> platform = quorin::displayPlatform(environment);
+    if (!platform) {
+        std::fprintf(stderr, "%s\n", quorin::noDisplayMessage(environment).c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     g_previousHandler = qInstallMessageHandler(messageHandler);
     try {
         QApplication application(argc, argv);
@@ -62,6 +117,10 @@ int main(int argc, char **argv) {
         // A window without a caption of its own (the main form) is shown by
         // the window system under the application's name: its title.
         QApplication::setApplicationName(QString::fromStdString(quorin::Application::title()));
+        if (view) {
+            g_starting = false;
+            return quorin::runViewer(*view);
+        }
 
         // The application owns the forms and destroys them at exit, the last
         // created first.
@@ -69,10 +128,17 @@ int main(int argc, char **argv) {
         quorin::Form1 = form1.get();
         auto tipoImpr = std::make_unique<quorin::TfoTipoImpr>();
         quorin::foTipoImpr = tipoImpr.get();
-        auto dmFilial = std::make_unique<quorin::TDMFilial>();
-        quorin::DMFilial = dmFilial.get();
-        auto qtdCopias = std::make_unique<quorin::TfoQtdCopias>();
-        quorin::foQtdCopias = qtdCopias.get();
+        // The data module and the copies dialog, which the job never uses,
+        // are created once the print options dialog is first painted, so
+        // that it reaches the screen as soon as a bare dialog would.
+        std::unique_ptr<quorin::TDMFilial> dmFilial;
+        std::unique_ptr<quorin::TfoQtdCopias> qtdCopias;
+        FirstPaint createTheRest(*quorin::foTipoImpr, [&] {
+            dmFilial = std::make_unique<quorin::TDMFilial>();
+            quorin::DMFilial = dmFilial.get();
+            qtdCopias = std::make_unique<quorin::TfoQtdCopias>();
+            quorin::foQtdCopias = qtdCopias.get();
+        });
         g_starting = false;
 
         QMetaObject::invokeMethod(quorin::Form1, &quorin::TForm1::showMainForm,

@@ -1,5 +1,7 @@
 #include "tipoimprprompt.h"
 
+#include "platform/widgets/application.h"
+
 #include "dialogs/ufotipoimpr.h"
 
 namespace quorin {
@@ -24,6 +26,10 @@ std::string TipoImprPrompt::chosenDevice() const {
 
 std::uint64_t TipoImprPrompt::windowId() const {
     return m_dialog.winId();
+}
+
+void TipoImprPrompt::tellNothingOpens(const std::string &text) {
+    Application::showErrorBox(text);
 }
 
 } // namespace quorin

@@ -6,6 +6,7 @@
 //   chosenDisplayText()  ComboBox1's selected entry
 //   chosenDevice()       ComboBox2's text
 //   windowId()           the dialog's native window
+//   tellNothingOpens()   the application's error box with the reason
 #pragma once
 
 #include "app/core/destinationprompt.h"
@@ -23,6 +24,7 @@ public:
     std::string chosenDisplayText() const override;
     std::string chosenDevice() const override;
     std::uint64_t windowId() const override;
+    void tellNothingOpens(const std::string &text) override;
 
 private:
     TfoTipoImpr &m_dialog;

@@ -24,6 +24,9 @@ public:
     virtual std::string chosenDevice() const = 0;
     // The dialog's window, the viewer's owner.
     virtual std::uint64_t windowId() const = 0;
+    // Says that nothing can open the report for viewing (`text`, the reason),
+    // in a box, as the desktop's shell would; returns when it is dismissed.
+    virtual void tellNothingOpens(const std::string &text) = 0;
 };
 
 } // namespace quorin

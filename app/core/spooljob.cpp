@@ -23,8 +23,8 @@ void runSpoolJob(JobForm &form, DestinationPrompt &prompt) {
             ConfGeral.PortaImpressora = "LPT1";
         if (prompt.chosenDisplayText() != Visualizar)
             CopiaSpool(ConfGeral.PortaImpressora, *file);
-        else
-            VisualizaSpool(prompt.windowId(), *file);
+        else if (const auto why = VisualizaSpool(prompt.windowId(), *file))
+            prompt.tellNothingOpens(*why);
     }
     form.closeMainForm();
 }

@@ -4,8 +4,8 @@
 
 namespace quorin {
 
-void VisualizaSpool(std::uint64_t ownerWindow, std::string_view file) {
-    shell::DesktopOpen::instance().open(ownerWindow, file);
+std::optional<std::string> VisualizaSpool(std::uint64_t ownerWindow, std::string_view file) {
+    return shell::DesktopOpen::instance().open(ownerWindow, file);
 }
 
 } // namespace quorin

@@ -7,9 +7,12 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,18 +41,28 @@ std::string absoluteEntries(std::string_view path) {
 }
 
 // Runs in the first child, which may be a copy of a threaded process: only
-// async-signal-safe calls until exec.
-[[noreturn]] void startDetached(char *const argv[], char *const envp[]) {
+// async-signal-safe calls until exec. The first child starts a new session
+// and a watcher in it, then ends; the watcher starts the opener, waits for it
+// and writes its wait status to `verdict`.
+[[noreturn]] void startDetached(char *const argv[], char *const envp[], int verdict) {
     setsid();
-    const pid_t viewer = fork();
-    if (viewer == 0) {
-        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (null >= 0)
-            dup2(null, STDIN_FILENO);
-        execve(argv[0], argv, envp);
-        _exit(127);
+    const pid_t watcher = fork();
+    if (watcher == 0) {
+        const pid_t opener = fork();
+        if (opener == 0) {
+            ::close(verdict);
+            const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (null >= 0)
+                dup2(null, STDIN_FILENO);
+            execve(argv[0], argv, envp);
+            _exit(127);
+        }
+        int status = 0;
+        if (opener > 0 && waitpid(opener, &status, 0) == opener)
+            (void)!::write(verdict, &status, sizeof status);
+        _exit(0);
     }
-    _exit(viewer < 0 ? 1 : 0);
+    _exit(watcher < 0 ? 1 : 0);
 }
 
 } // namespace
@@ -72,13 +85,15 @@ std::optional<std::string> DesktopOpen::findInPath(std::string_view name, std::s
     return std::nullopt;
 }
 
-void DesktopOpen::open(std::uint64_t ownerWindow, std::string_view file) {
+std::optional<std::string> DesktopOpen::open(std::uint64_t ownerWindow, std::string_view file) {
     (void)ownerWindow;
+    const std::string quoted = "\"" + std::string(file) + "\"";
     const char *pathValue = std::getenv("PATH");
     const std::string path = pathValue ? pathValue : "";
     std::optional<std::string> opener = findInPath(program, path);
     if (!opener)
-        return;
+        return "Nothing can open " + quoted + ": the desktop's opener " + program +
+               " is not installed (package xdg-utils)";
 
     // Everything the children need is built before forking.
     std::string argument(file);
@@ -94,13 +109,52 @@ void DesktopOpen::open(std::uint64_t ownerWindow, std::string_view file) {
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    int verdict[2];
+    if (::pipe2(verdict, O_CLOEXEC) != 0)
+        return std::nullopt;
     const pid_t first = fork();
-    if (first < 0)
-        return;
-    if (first == 0)
-        startDetached(argv, envp.data());
+    if (first < 0) {
+        ::close(verdict[0]);
+        ::close(verdict[1]);
+        return std::nullopt;
+    }
+    if (first == 0) {
+        ::close(verdict[0]);
+        startDetached(argv, envp.data(), verdict[1]);
+    }
+    ::close(verdict[1]);
     int status = 0;
     retryOnEintr([&] { return waitpid(first, &status, 0); });
+
+    // The opener's verdict, if it ends within the wait.
+    int openerStatus = 0;
+    bool ended = false;
+    struct pollfd readable = {verdict[0], POLLIN, 0};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(VerdictWaitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0)
+            ended = retryOnEintr([&] {
+                        return ::read(verdict[0], &openerStatus, sizeof openerStatus);
+                    }) == static_cast<ssize_t>(sizeof openerStatus);
+        break;
+    }
+    ::close(verdict[0]);
+    if (!ended || (WIFEXITED(openerStatus) && WEXITSTATUS(openerStatus) == 0))
+        return std::nullopt;
+    const int code =
+        WIFEXITED(openerStatus) ? WEXITSTATUS(openerStatus) : 128 + WTERMSIG(openerStatus);
+    return "Nothing can open " + quoted + ": " + program +
+           " found no application for reports (exit code " + std::to_string(code) +
+           "); install the quorin package's report viewer or choose an application for the "
+           "file type text/x-quorin-report";
 }
 
 DesktopOpen &DesktopOpen::instance() {

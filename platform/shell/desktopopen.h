@@ -10,8 +10,16 @@
 //     once, so neither a zombie nor a wait for the viewer remains, and the
 //     viewer outlives the program;
 //   - standard input is /dev/null; output and error are inherited;
-//   - the outcome is not reported: a missing xdg-open, a missing association
-//     or a failing viewer shows nothing here (xdg-open may say so itself).
+//   - what it answers: xdg-open ends at once with an error when it finds no
+//     application for the file, and otherwise runs the application (in the
+//     foreground on a generic desktop, so it does not end while the viewer
+//     is open; gio and the other desktops' openers end once it is started).
+//     So the opener is given up to VerdictWaitMs to end (10 s: on a loaded
+//     machine a generic xdg-open takes seconds to give up): ended with an error,
+//     or not found at all, nothing can open the file and open() says why;
+//     ended well or still running, the viewer is taken as started. The
+//     answer comes from a watcher process in the new session that waits for
+//     xdg-open and writes its exit status to a pipe.
 //   - xdg-open is the system's: it is looked up only in the absolute folders
 //     of PATH, and it runs with a PATH of those folders alone (an empty or
 //     relative PATH entry would mean the current directory, the spool folder,
@@ -19,6 +27,10 @@
 //     xdg-open or like one it runs). Not found: nothing is started.
 // The owner window is accepted for the caller's sake; xdg-open has no use for
 // it. Nothing here throws.
+//
+// Departure from the Windows shell's "open", whose result the program
+// ignores: there the shell shows its own message when nothing can open the
+// file; xdg-open shows none, so the caller shows it from what open() says.
 //
 // Tests put a recording opener in front with ScopedOverride<DesktopOpen>.
 #pragma once
@@ -34,9 +46,13 @@ class DesktopOpen {
 public:
     virtual ~DesktopOpen() = default;
 
-    // Starts the opener on `file`; returns without waiting. `ownerWindow` is
-    // the asking window's id, 0 for none.
-    virtual void open(std::uint64_t ownerWindow, std::string_view file);
+    // Starts the opener on `file` and waits at most VerdictWaitMs for its
+    // verdict. `ownerWindow` is the asking window's id, 0 for none. Returns
+    // why nothing can open the file, or nullopt when a viewer was started
+    // (or may have been).
+    virtual std::optional<std::string> open(std::uint64_t ownerWindow, std::string_view file);
+
+    static constexpr int VerdictWaitMs = 10000;
 
     // The opener in use: the real one unless a test has put another in front.
     static DesktopOpen &instance();

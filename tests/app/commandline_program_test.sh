@@ -55,7 +55,16 @@ expect "--version to a full disk: the report" "quorin: write error: No space lef
 run --nonsense -- --help
 expect "other arguments, no display: exit code" 1 "$(cat "$tmp/rc")"
 expect "other arguments, no display: nothing on standard output" "" "$(cat "$tmp/out")"
-check "other arguments, no display: Application Error" grep -qx 'Application Error' "$tmp/err"
+expect "other arguments, no display: one line naming DISPLAY and WAYLAND_DISPLAY" \
+    "quorin: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run it in a graphical session or set DISPLAY" \
+    "$(cat "$tmp/err")"
+# A Wayland session without Xwayland: still no display the program can use.
+(cd "$tmp" && exec env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-0 \
+    XDG_SESSION_TYPE=wayland timeout 60 "$QUORIN_BIN") >"$tmp/out" 2>"$tmp/err"
+expect "Wayland only: exit code" 1 "$?"
+expect "Wayland only: one line" 1 "$(wc -l <"$tmp/err")"
+check "Wayland only: names DISPLAY and WAYLAND_DISPLAY" \
+    grep -q 'DISPLAY is not set and WAYLAND_DISPLAY alone' "$tmp/err"
 
 # ...and with a platform that needs none, it runs the job: no spool file on an
 # empty drive C:, so it ends at once with 0.

@@ -1,6 +1,7 @@
 // The command line: which arguments ask for --help or --version, and what
 // answering them writes and returns.
 #include "app/commandline.h"
+#include "app/displayplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,45 @@ TEST(CommandLine, AFailedWriteEndsWithOne) {
     std::fclose(full);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(error, std::string("quorin: write error: ") + std::strerror(ENOSPC) + "\n");
+}
+
+// The platform the program runs on, from DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM; "" for none (no display).
+TEST(DisplayPlatform, AlwaysX11WithADisplayAndNoneWithout) {
+    using V = std::optional<std::string>;
+    const V unset;
+    struct Case {
+        V display, wayland, qpa;
+        std::string platform;
+    } cases[] = {
+        {":0", unset, unset, "xcb"},
+        {":0", "wayland-0", unset, "xcb"},
+        {":0", "wayland-0", "wayland", "xcb"}, // a desktop's setting does not take it off X11
+        {":0", unset, "eglfs", "xcb"},
+        {":0", unset, "offscreen", "offscreen"},
+        {unset, unset, "offscreen", "offscreen"},
+        {unset, unset, "minimal", "minimal"},
+        {unset, unset, unset, ""},
+        {"", unset, unset, ""},
+        {unset, "wayland-0", unset, ""},
+        {unset, "wayland-0", "wayland", ""},
+        {unset, unset, "xcb", ""},
+    };
+    for (const Case &c : cases) {
+        const auto platform = displayPlatform({c.display, c.wayland, c.qpa});
+        EXPECT_EQ(c.platform, platform.value_or(""))
+            << c.display.value_or("(unset)") << " " << c.wayland.value_or("(unset)") << " "
+            << c.qpa.value_or("(unset)");
+    }
+}
+
+TEST(DisplayPlatform, TheNoDisplayLineNamesBothVariables) {
+    for (const std::optional<std::string> &wayland :
+         {std::optional<std::string>(), std::optional<std::string>("wayland-0")}) {
+        const std::string line = noDisplayMessage({std::nullopt, wayland, std::nullopt});
+        EXPECT_NE(std::string::npos, line.find("DISPLAY "));
+        EXPECT_NE(std::string::npos, line.find("WAYLAND_DISPLAY"));
+        EXPECT_EQ(std::string::npos, line.find('\n'));
+        EXPECT_EQ(0u, line.find("quorin: "));
+    }
 }

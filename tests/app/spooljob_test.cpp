@@ -41,13 +41,20 @@ struct FakePrompt : DestinationPrompt {
     std::string chosenDisplayText() const override { return display; }
     std::string chosenDevice() const override { return device; }
     std::uint64_t windowId() const override { return 0x3c00005; }
+    void tellNothingOpens(const std::string &text) override {
+        calls.push_back("dialog: nothing opens: " + text);
+    }
 };
 
+// The opener; a report named Tmp*NONE* finds no application.
 struct RecordingOpen : shell::DesktopOpen {
     Calls &calls;
     explicit RecordingOpen(Calls &c) : calls(c) {}
-    void open(std::uint64_t owner, std::string_view file) override {
+    std::optional<std::string> open(std::uint64_t owner, std::string_view file) override {
         calls.push_back("viewer: " + std::to_string(owner) + " " + std::string(file));
+        if (file.find("NONE") != std::string_view::npos)
+            return "no application for " + std::string(file);
+        return std::nullopt;
     }
 };
 
@@ -96,6 +103,11 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
          },
          "VISUALIZAR", "", then(chosen, {"viewer: 62914565 TMP0002.IMP", "form: closed"}), 0,
          "LPT1", ""},
+        {"VISUALIZAR, nothing can open the report: the dialog says so, then the job ends",
+         [&](test::TempDrive &d) { d.file("c/TmpNONE.IMP", report); }, "VISUALIZAR", "",
+         then(chosen, {"viewer: 62914565 TmpNONE.IMP",
+                       "dialog: nothing opens: no application for TmpNONE.IMP", "form: closed"}),
+         0, "LPT1", ""},
         {"visualizar in other letters is a device name",
          [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "Visualizar", "Visualizar",
          then(chosen, {"form: closed"}), 0, "Visualizar", "Visualizar"},

@@ -25,7 +25,10 @@ namespace {
 
 class RecordingOpen : public shell::DesktopOpen {
 public:
-    void open(std::uint64_t, std::string_view file) override { opened.emplace_back(file); }
+    std::optional<std::string> open(std::uint64_t, std::string_view file) override {
+        opened.emplace_back(file);
+        return std::nullopt;
+    }
     std::vector<std::string> opened;
 };
 

@@ -69,7 +69,7 @@ private:
 };
 
 // A desktop with no environment of its own (xdg-open's generic path), a
-// viewer "rec.desktop" for text/plain alone, the report type in the MIME
+// viewer "rec.desktop" for the report type alone, that type in the MIME
 // database, and a spool folder as the current directory. The reports hold
 // printer control codes, which make them binary data to a content check. The
 // viewer records its directory and arguments, then waits until the test
@@ -94,10 +94,11 @@ protected:
                                 "read x < " +
                                 root + "/release\n" + "echo end > " + root + "/done\n");
         ::chmod((root + "/bin/rec.sh").c_str(), 0755);
-        write("data/applications/rec.desktop", "[Desktop Entry]\nType=Application\nName=Rec\n"
-                                               "Exec=" +
-                                                   root + "/bin/rec.sh %f\nMimeType=text/plain;\n");
-        write("config/mimeapps.list", "[Default Applications]\ntext/plain=rec.desktop\n");
+        write("data/applications/rec.desktop",
+              "[Desktop Entry]\nType=Application\nName=Rec\n"
+              "Exec=" +
+                  root + "/bin/rec.sh %f\nMimeType=text/x-quorin-report;\n");
+        write("config/mimeapps.list", "[Default Applications]\ntext/x-quorin-report=rec.desktop\n");
         // ESC @ (reset), SI (condensed), DC2 (normal), form feed.
         for (const char *name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"})
             write(std::string("spool/") + name, "\x1b@\x0fLinha 1\r\n\x12Linha 2\r\n\f");
@@ -151,8 +152,8 @@ TEST_F(ViewerDesktop, TextViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor
     for (const std::string name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"}) {
         ::unlink((root + "/record").c_str());
         ::unlink((root + "/done").c_str());
-        VisualizaSpool(0, name);
-        // Returned while the viewer may not even have started: no child of
+        EXPECT_EQ(VisualizaSpool(0, name), std::nullopt) << "a viewer was started";
+        // Returned while the viewer is still open: no child of
         // ours is left, not even a zombie.
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
@@ -171,25 +172,48 @@ TEST_F(ViewerDesktop, TextViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor
     }
 }
 
-TEST_F(ViewerDesktop, MissingOpenerShowsNothing) {
+TEST_F(ViewerDesktop, MissingOpenerIsSaid) {
     env.set("PATH", root + "/bin-none");
-    VisualizaSpool(0, "TmpA.IMP");
+    const auto why = VisualizaSpool(0, "TmpA.IMP");
+    ASSERT_TRUE(why);
+    EXPECT_EQ(*why, "Nothing can open \"TmpA.IMP\": the desktop's opener xdg-open is not "
+                    "installed (package xdg-utils)");
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_FALSE(waitForFile(root + "/record", 1));
 }
 
+// No application for reports anywhere (the report viewer not installed, no
+// default): xdg-open gives up at once and the reason comes back, with its
+// exit code; no child of ours is left.
+TEST_F(ViewerDesktop, NoApplicationIsSaid) {
+    ::unlink((root + "/data/applications/rec.desktop").c_str());
+    ::unlink((root + "/config/mimeapps.list").c_str());
+    env.set("BROWSER", std::nullopt);
+    const auto why = VisualizaSpool(0, "TmpA.IMP");
+    ASSERT_TRUE(why) << "a viewer was taken as started";
+    EXPECT_EQ(why->rfind("Nothing can open \"TmpA.IMP\": xdg-open found no application for "
+                         "reports (exit code ",
+                         0),
+              0u)
+        << *why;
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST(VisualizaSpool, GoesThroughTheDesktopOpener) {
     struct Recorder : shell::DesktopOpen {
         std::vector<std::pair<std::uint64_t, std::string>> calls;
-        void open(std::uint64_t owner, std::string_view file) override {
+        std::optional<std::string> open(std::uint64_t owner, std::string_view file) override {
             calls.emplace_back(owner, std::string(file));
+            return "why";
         }
     } recorder;
     {
         ScopedOverride<shell::DesktopOpen> use(recorder);
-        VisualizaSpool(0x2a00007, "TmpZ.IMP");
+        EXPECT_EQ(VisualizaSpool(0x2a00007, "TmpZ.IMP"), "why");
     }
     EXPECT_EQ(recorder.calls,
               (std::vector<std::pair<std::uint64_t, std::string>>{{0x2a00007, "TmpZ.IMP"}}));

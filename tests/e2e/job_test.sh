@@ -48,7 +48,7 @@ check "viewer: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
     press Tab space
 fi
-check_eq "viewer: exit code" 0 "$(wait_exit 15)"
+check_eq "viewer: exit code" 0 "$(wait_exit 40)"
 wait_for 15 test -s "$E2E_TMP/viewer.pid"
 viewer=$(cat "$E2E_TMP/viewer.pid" 2>/dev/null)
 check "viewer: the program ended without waiting for the viewer" \

@@ -104,8 +104,8 @@ hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 stamp() { stat -c '%s %Y %i' "$1"; sha256sum <"$1"; }
 
 
-# use_recording_viewer: the desktop's viewer for text (and so for reports,
-# through the report type the package installs) is a recording viewer: it
+# use_recording_viewer: the desktop's viewer for reports (the report type the
+# package installs) is a recording viewer in place of the report viewer: it
 # writes "ARGUMENTS|FOLDER" to $E2E_TMP/viewer.log and its pid to
 # $E2E_TMP/viewer.pid, then stays open as a viewer does. xdg-open starts it,
 # so it is no child of the test: stop_viewer ends it by that pid.
@@ -117,11 +117,11 @@ use_recording_viewer() {
 Type=Application
 Name=Recording viewer
 Exec=$E2E_TMP/viewer.sh %f
-MimeType=text/plain;
+MimeType=text/x-quorin-report;
 DESKTOP
-    printf '[Default Applications]\ntext/plain=quorin-test-viewer.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+    printf '[Default Applications]\ntext/x-quorin-report=quorin-test-viewer.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
     # The report type as the package installs it: a report, binary data to a
-    # content check, reaches the text viewer.
+    # content check, is typed by its name.
     mkdir -p "$E2E_TMP/share/mime/packages"
     cp "$QUORIN_SOURCE_DIR/packaging/quorin.xml" "$E2E_TMP/share/mime/packages/"
     update-mime-database "$E2E_TMP/share/mime"

@@ -137,5 +137,21 @@ touch "$CDRIVE/Tmp1.IMP"
 check_eq "no display: exit code 1" 1 $?
 check "no display: Application Error report" grep -q '^Application Error$' "$E2E_TMP/nodisplay.out"
 check "no display: names the exception class" grep -q '^Exception E[A-Za-z]*: ' "$E2E_TMP/nodisplay.out"
+check "no display: names the display it could not open" \
+    grep -qx 'Exception EPlatformError: Cannot open the X display ":9999" named by DISPLAY.' \
+    "$E2E_TMP/nodisplay.out"
+check "no display: no word of plugins or reinstalling" \
+    eval '! grep -qi "plugin\|reinstall" "$E2E_TMP/nodisplay.out"'
+
+# --- A Wayland desktop's settings beside DISPLAY: the dialog comes up on X11
+# and nothing is said about a missing platform plugin.
+new_drive wayland
+touch "$CDRIVE/Tmp1.IMP"
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+start_quorin XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-e2e
+dialog=$(wait_dialog)
+check "Wayland settings, DISPLAY set: the dialog shows on X11" test -n "$dialog"
+stop_quorin
+check_eq "Wayland settings, DISPLAY set: nothing on standard error" "" "$(cat "$E2E_TMP/quorin.err")"
 
 e2e_end

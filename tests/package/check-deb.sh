@@ -41,10 +41,16 @@ for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0
 done
 # The font of the pages, loaded from its files.
 check "Depends names fonts-dejavu-core: $(field Depends)" contains ", $(field Depends)," ", fonts-dejavu-core,"
-for recommended in xdg-utils libfile-mimeinfo-perl shared-mime-info; do
+check "Depends names libfile-mimeinfo-perl: $(field Depends)" contains ", $(field Depends)," ", libfile-mimeinfo-perl,"
+check "the triggers refresh the desktop database" \
+    eval 'dpkg-deb --info "$deb" triggers | grep -qx "activate-noawait /usr/share/applications"'
+check "postinst refreshes the desktop database" \
+    eval 'dpkg-deb --info "$deb" postinst | grep -q "update-desktop-database"'
+for recommended in xdg-utils shared-mime-info desktop-file-utils; do
     check "Recommends names $recommended" contains "$(field Recommends)" "$recommended"
 done
 for path in ./usr/bin/quorin ./usr/share/man/man1/quorin.1.gz ./usr/share/mime/packages/quorin.xml \
+    ./usr/share/applications/quorin-viewer.desktop \
     ./usr/share/doc/quorin/copyright ./usr/share/doc/quorin/changelog.gz \
     ./usr/share/doc/quorin/README.md ./usr/share/doc/quorin/examples/c/RODEDOROD/Tmp0001.IMP \
     ./usr/share/doc/quorin/examples/dosdevices/c:; do
