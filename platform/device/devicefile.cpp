@@ -112,7 +112,7 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
             fd = connectToSocket(linuxPath); // a socket cannot be opened, only connected to
         if (!fd) {
             if (err == EACCES || err == EPERM) {
-                if (const auto refusal = DeviceRefusal::of(linuxPath))
+                if (const auto refusal = DeviceRefusal::of(linuxPath, err))
                     std::fprintf(stderr, "%s\n", refusal->detail().c_str());
             }
             throw EInOutError::fromErrno(err, options.create);

@@ -74,12 +74,13 @@ std::string modeText(mode_t mode) {
 
 } // namespace
 
-std::optional<DeviceRefusal> DeviceRefusal::of(const std::string &path) {
+std::optional<DeviceRefusal> DeviceRefusal::of(const std::string &path, int error) {
     struct stat st {};
     if (fs::os().stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
         return std::nullopt;
     DeviceRefusal r;
     r.path = path;
+    r.error = error;
     r.group = groupName(st.st_gid);
     r.owner = userName(st.st_uid);
     r.mode = st.st_mode & 07777;
@@ -90,7 +91,7 @@ std::optional<DeviceRefusal> DeviceRefusal::of(const std::string &path) {
 }
 
 std::string DeviceRefusal::detail() const {
-    std::string text = "quorin: cannot open " + path + " for writing: " + std::strerror(EACCES) +
+    std::string text = "quorin: cannot open " + path + " for writing: " + std::strerror(error) +
                        "; the device (" + modeText(mode) + " " + owner + ":" + group +
                        ") belongs to group " + group;
     const bool groupMayWrite = (mode & S_IWGRP) != 0;

@@ -3,7 +3,7 @@
 // administrator fixes it. The error box keeps the Windows text ("File access
 // denied."); this detail goes to standard error beside it.
 //
-//   if (auto why = DeviceRefusal::of("/dev/usb/lp0"))
+//   if (auto why = DeviceRefusal::of("/dev/usb/lp0", EACCES))
 //       std::fprintf(stderr, "%s\n", why->detail().c_str());
 //
 // detail() names the Linux device, its owner group and the fix:
@@ -22,6 +22,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,7 @@ namespace quorin::device {
 class DeviceRefusal {
 public:
     std::string path;            // the Linux device
+    int error = EACCES;          // the refusal: EACCES or EPERM
     std::string group;           // its owner group's name, or its number
     std::string owner;           // its owner's name, or number
     mode_t mode = 0;             // its permission bits
@@ -37,10 +39,10 @@ public:
     bool sessionInGroup = false; // the process holds the group now
     bool listedInGroup = false;  // the group database lists the user in it
 
-    // The refusal of `path`, read from the device and the user databases;
-    // nullopt when `path` is no character device (a file refused is just
-    // "File access denied").
-    static std::optional<DeviceRefusal> of(const std::string &path);
+    // The refusal `error` of `path`, read from the device and the user
+    // databases; nullopt when `path` is no character device (a file refused
+    // is just "File access denied").
+    static std::optional<DeviceRefusal> of(const std::string &path, int error);
 
     // The one line for standard error, without its line end.
     std::string detail() const;

@@ -295,15 +295,20 @@ public:
             m_thread.join();
         ::close(m_fd);
     }
-    // Accepts one connection in a thread and reads it to its end.
-    void acceptOne() {
-        m_thread = std::thread([this] {
+    // Accepts one connection in a thread and reads it to its end, or with
+    // `hangUp` closes it at once.
+    void acceptOne(bool hangUp = false) {
+        m_thread = std::thread([this, hangUp] {
             pollfd pf{m_fd, POLLIN, 0};
             if (::poll(&pf, 1, 20000) <= 0)
                 return;
             const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0)
                 return;
+            if (hangUp) {
+                ::close(c);
+                return;
+            }
             char buffer[65536];
             ssize_t n;
             while ((n = ::read(c, buffer, sizeof buffer)) > 0)
@@ -363,18 +368,21 @@ TEST(CopiaSpoolSocket, SocketsThatTakeNoStreamAreErrors) {
     const struct {
         const char *what;
         int type;
-        bool listening;
+        bool listening, hangsUp;
         Raised raised;
     } cases[] = {
-        {"nobody listens any more", SOCK_STREAM, false, {21, "I/O error 21"}},
-        {"a datagram socket", SOCK_DGRAM, true, {105, "I/O error 105"}},
+        {"nobody listens any more", SOCK_STREAM, false, false, {21, "I/O error 21"}},
+        {"a datagram socket", SOCK_DGRAM, true, false, {105, "I/O error 105"}},
+        {"the service hangs up", SOCK_STREAM, true, true, {109, "I/O error 109"}},
     };
     for (const auto &c : cases) {
-        SpoolFolder s("A\r\n");
+        SpoolFolder s(report('H', 100000)); // more than the socket takes in
         const std::string socketPath = s.out("print.sock");
         auto listener = std::make_unique<SocketListener>(socketPath, c.type);
         if (!c.listening)
             listener.reset(); // the socket file stays, with nobody behind it
+        if (c.hangsUp)
+            listener->acceptOne(true);
         s.drive.link("map/lpt1", socketPath);
         s.drive.use();
         EXPECT_EQ(raisedBy([&] { CopiaSpool("LPT1", "TmpA.IMP"); }), c.raised) << c.what;
@@ -524,4 +532,8 @@ TEST(CopiaSpoolRefusedDevice, TheFixFitsTheUserAndTheGroup) {
         EXPECT_NE(line.find(c.fix), std::string::npos) << c.what << ": " << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
+    r.error = EPERM;
+    EXPECT_TRUE(r.detail().starts_with(
+        "quorin: cannot open /dev/ttyS0 for writing: Operation not permitted; "))
+        << r.detail();
 }
