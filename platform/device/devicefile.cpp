@@ -62,6 +62,33 @@ bool readOnlyFile(const std::string &linuxPath, const struct stat &st) {
            (fs::dosAttributes(linuxPath) & fs::DosReadOnly) != 0;
 }
 
+// Opens `linuxPath` for writing; with `create` a missing file is created
+// and `created` tells whether this open made it. A name that exists is opened
+// as it is; a link to a file not there yet (O_EXCL refuses every link) is
+// followed and its target created, though not counted as made here.
+int openForWriting(const std::string &linuxPath, bool create, bool &created) {
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    auto openWith = [&](int more) {
+        return retryOnEintr([&] { return os().open(linuxPath.c_str(), flags | more, 0666); });
+    };
+    created = false;
+    if (!create)
+        return openWith(0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openWith(O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            created = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = openWith(0);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    return openWith(O_CREAT);
+}
+
 // The code of a failed connect to a UNIX stream socket.
 int connectCode(int err) {
     switch (err) {
@@ -102,10 +129,10 @@ fs::UniqueFd connectToSocket(const std::string &linuxPath) {
 
 std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
                                              const OpenOptions &options) {
-    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (options.create ? O_CREAT : 0);
     // Every failure below closes the object again (UniqueFd) after the
     // exception has taken its code from errno.
-    fs::UniqueFd fd(retryOnEintr([&] { return os().open(linuxPath.c_str(), flags, 0666); }));
+    bool created = false;
+    fs::UniqueFd fd(openForWriting(linuxPath, options.create, created));
     if (!fd) {
         const int err = errno;
         if (err == ENXIO)
@@ -127,7 +154,7 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
     if (S_ISREG(st.st_mode)) {
         if (options.notThis && *options.notThis == fs::FileId{st.st_dev, st.st_ino})
             throw EInOutError(32);
-        if (readOnlyFile(linuxPath, st))
+        if (!created && readOnlyFile(linuxPath, st))
             throw EInOutError(5);
         lockForWriting(fd.get());
         if (options.create && st.st_size > 0 &&

@@ -33,7 +33,8 @@
 //     - a read-only file is refused with 5 ("File access denied"): one that
 //       nobody may write (no write permission bit at all: root, who may
 //       write anything, is refused too) or that carries the DOS read-only
-//       attribute (dosattrib.h);
+//       attribute (dosattrib.h). A file this open has just created is
+//       written whatever mode the umask gave it;
 //     - the channel takes its own write lock, as the system it stands in
 //       for denies other writers while a file is open for writing: an
 //       open-file-description write lock and an exclusive flock() on the

@@ -273,6 +273,25 @@ TEST(CopiaSpoolSharing, ReadOnlyDestinationsAreRefusedUntouched) {
     }
 }
 
+// A file the copy creates is written whatever mode the umask gives it; once
+// it is there without write permission, the next run is refused.
+TEST(CopiaSpoolSharing, AFileTheCopyCreatesIsWrittenWhateverTheUmask) {
+    SpoolFolder s("NEW\r\n");
+    const mode_t saved = ::umask(0277);
+    const Raised first = raisedBy([&] { CopiaSpool("new.prn", "TmpA.IMP"); });
+    ::umask(saved);
+    EXPECT_EQ(first, Raised{});
+    EXPECT_EQ(readAll(s.out("new.prn")), "NEW\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(s.out("new.prn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
+    s.setSpool("NEWER\r\n");
+    EXPECT_EQ(raisedBy([&] { CopiaSpool("new.prn", "TmpA.IMP"); }),
+              (Raised{5, "File access denied"}));
+    EXPECT_EQ(readAll(s.out("new.prn")), "NEW\r\n");
+    s.check();
+}
+
 namespace {
 
 // A local print service: listens on a UNIX stream socket and keeps what one
