@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <grp.h>
 #include <pwd.h>
@@ -79,7 +80,8 @@ std::optional<DeviceRefusal> DeviceRefusal::of(const std::string &path, int erro
     if (fs::os().stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
         return std::nullopt;
     DeviceRefusal r;
-    r.path = path;
+    char resolved[PATH_MAX];
+    r.path = fs::os().realpath(path.c_str(), resolved) ? resolved : path;
     r.error = error;
     r.group = groupName(st.st_gid);
     r.owner = userName(st.st_uid);

@@ -30,7 +30,7 @@ namespace quorin::device {
 
 class DeviceRefusal {
 public:
-    std::string path;            // the Linux device
+    std::string path;            // the Linux device, every link followed
     int error = EACCES;          // the refusal: EACCES or EPERM
     std::string group;           // its owner group's name, or its number
     std::string owner;           // its owner's name, or number

@@ -490,7 +490,8 @@ TEST(CopiaSpoolRefusedDevice, StandardErrorNamesTheDeviceItsGroupAndTheFix) {
         ASSERT_NE(g, nullptr) << c.group;
         ASSERT_EQ(::chown(node.c_str(), 0, g->gr_gid), 0);
         ASSERT_EQ(::chmod(node.c_str(), c.mode), 0);
-        s.drive.link("map/lpt1", node);
+        s.drive.link("via", node); // the map's link leads there through another
+        s.drive.link("map/lpt1", s.drive.path("via"));
         s.drive.use();
 
         const RefusedRun run = copyAsNobody(s.drive.path("stderr.txt"));
@@ -498,6 +499,8 @@ TEST(CopiaSpoolRefusedDevice, StandardErrorNamesTheDeviceItsGroupAndTheFix) {
         if (c.said.empty()) {
             EXPECT_EQ(run.stderrText, "") << c.what;
         } else {
+            EXPECT_TRUE(run.stderrText.starts_with("quorin: cannot open " + node + " for writing"))
+                << c.what << ": " << run.stderrText;
             EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1)
                 << c.what << ": " << run.stderrText;
             EXPECT_TRUE(run.stderrText.starts_with("quorin: ")) << run.stderrText;
