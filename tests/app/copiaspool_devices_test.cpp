@@ -387,12 +387,14 @@ TEST(CopiaSpoolSocket, SocketsThatTakeNoStreamAreErrors) {
     const struct {
         const char *what;
         int type;
-        bool listening, hangsUp;
+        bool listening, hangsUp, queueFull;
         Raised raised;
     } cases[] = {
-        {"nobody listens any more", SOCK_STREAM, false, false, {21, "I/O error 21"}},
-        {"a datagram socket", SOCK_DGRAM, true, false, {105, "I/O error 105"}},
-        {"the service hangs up", SOCK_STREAM, true, true, {109, "I/O error 109"}},
+        {"nobody listens any more", SOCK_STREAM, false, false, false, {21, "I/O error 21"}},
+        {"a datagram socket", SOCK_DGRAM, true, false, false, {105, "I/O error 105"}},
+        {"the service hangs up", SOCK_STREAM, true, true, false, {109, "I/O error 109"}},
+        // Not ready, at once: the copy does not wait for the service.
+        {"the service's queue is full", SOCK_STREAM, true, false, true, {21, "I/O error 21"}},
     };
     for (const auto &c : cases) {
         SpoolFolder s(report('H', 100000)); // more than the socket takes in
@@ -402,9 +404,24 @@ TEST(CopiaSpoolSocket, SocketsThatTakeNoStreamAreErrors) {
             listener.reset(); // the socket file stays, with nobody behind it
         if (c.hangsUp)
             listener->acceptOne(true);
+        std::vector<int> waiting; // connections nobody accepts
+        while (c.queueFull && waiting.size() < 64) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                EXPECT_EQ(errno, EAGAIN) << c.what;
+                ::close(fd);
+                break;
+            }
+            waiting.push_back(fd);
+        }
         s.drive.link("map/lpt1", socketPath);
         s.drive.use();
         EXPECT_EQ(raisedBy([&] { CopiaSpool("LPT1", "TmpA.IMP"); }), c.raised) << c.what;
+        for (const int fd : waiting)
+            ::close(fd);
         s.check();
     }
 }
