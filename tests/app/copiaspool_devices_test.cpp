@@ -245,6 +245,7 @@ TEST(CopiaSpoolSharing, ReadOnlyDestinationsAreRefusedUntouched) {
         {"DOS archive only", "out.prn", 0644, "0x20", {}},
         {"writable by its owner only", "out.prn", 0200, "", {}},
     };
+    std::string notRun; // cases that need user xattrs where there are none
     for (const auto &c : cases) {
         SpoolFolder s("NEW\r\n");
         const std::string old = "an older report\r\n";
@@ -253,7 +254,7 @@ TEST(CopiaSpoolSharing, ReadOnlyDestinationsAreRefusedUntouched) {
         s.drive.use();
         if (!c.attrib.empty()) {
             if (!setDosAttrib(s.out(), c.attrib)) {
-                ADD_FAILURE() << c.what << ": this file system takes no user xattrs";
+                notRun += std::string(c.what) + "; ";
                 continue;
             }
         }
@@ -271,6 +272,9 @@ TEST(CopiaSpoolSharing, ReadOnlyDestinationsAreRefusedUntouched) {
         }
         s.check();
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "the temporary folder's file system takes no user xattrs; not run: "
+                     << notRun;
 }
 
 // A file the copy creates is written whatever mode the umask gives it; once
