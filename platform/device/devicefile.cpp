@@ -1,15 +1,21 @@
 #include "devicefile.h"
 
+#include "devicerefusal.h"
+#include "platform/fs/dosattrib.h"
 #include "platform/fs/os.h"
 #include "platform/rtl/inouterror.h"
 
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <string>
 #include <utility>
 
 namespace quorin::device {
@@ -18,32 +24,127 @@ namespace {
 
 using fs::os;
 
-// True when another open holds a lock of any kind on the file.
-bool lockedByAnother(int fd) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    probe.l_pid = 0;
-    if (os().fcntlLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-        return true;
-    if (retryOnEintr([&] { return os().flock(fd, LOCK_EX | LOCK_NB); }) != 0)
-        return errno == EWOULDBLOCK;
-    os().flock(fd, LOCK_UN);
-    return false;
+bool cannotLockHere(int err) {
+    return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
+}
+
+// Takes the channel's own hold on a regular file: an open-file-description
+// write lock and an exclusive flock() on the whole file. Another open holding
+// a lock of either kind (a reader sharing for reading only, or another
+// channel writing) is a sharing violation (32).
+void lockForWriting(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // the whole file, however long it grows
+    lock.l_pid = 0; // required for OFD locks
+    if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
+        const int err = errno;
+        if (err == EAGAIN || err == EACCES)
+            throw EInOutError(32);
+        if (!cannotLockHere(err))
+            throw EInOutError::fromErrno(err);
+    }
+    if (retryOnEintr([&] { return os().flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK)
+            throw EInOutError(32);
+        if (!cannotLockHere(err))
+            throw EInOutError::fromErrno(err);
+    }
+}
+
+// A read-only file: no write permission for anyone (root included), or the
+// DOS read-only attribute.
+bool readOnlyFile(const std::string &linuxPath, const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (fs::dosAttributes(linuxPath) & fs::DosReadOnly) != 0;
+}
+
+// Opens `linuxPath` for writing; with `create` a missing file is created
+// and `created` tells whether this open made it. A name that exists is opened
+// as it is; a link to a file not there yet (O_EXCL refuses every link) is
+// followed and its target created, though not counted as made here.
+int openForWriting(const std::string &linuxPath, bool create, bool &created) {
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    auto openWith = [&](int more) {
+        return retryOnEintr([&] { return os().open(linuxPath.c_str(), flags | more, 0666); });
+    };
+    created = false;
+    if (!create)
+        return openWith(0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openWith(O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            created = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = openWith(0);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    return openWith(O_CREAT);
+}
+
+// The code of a failed connect to a UNIX stream socket.
+int connectCode(int err) {
+    switch (err) {
+    case ECONNREFUSED: // nobody listens: the device is not ready
+    case EAGAIN:       // the listener's queue is full
+        return 21;
+    case EPROTOTYPE: // a datagram socket: no stream to write into
+        return 105;
+    default:
+        return EInOutError::codeFromErrno(err);
+    }
+}
+
+// Connects to the listening UNIX stream socket at `linuxPath`; an invalid
+// descriptor when the path is no socket. A path too long for a socket
+// address is reached through the descriptor of the socket file itself.
+fs::UniqueFd connectToSocket(const std::string &linuxPath) {
+    fs::UniqueFd node(
+        retryOnEintr([&] { return os().open(linuxPath.c_str(), O_PATH | O_CLOEXEC); }));
+    struct stat st {};
+    if (!node || os().fstat(node.get(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return {};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string name = linuxPath;
+    if (name.size() >= sizeof address.sun_path)
+        name = "/proc/self/fd/" + std::to_string(node.get());
+    name.copy(address.sun_path, sizeof address.sun_path - 1);
+    fs::UniqueFd fd(os().socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
+        throw EInOutError::fromErrno(errno);
+    if (os().connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        throw EInOutError(connectCode(errno));
+    return fd;
 }
 
 } // namespace
 
 std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
                                              const OpenOptions &options) {
-    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (options.create ? O_CREAT : 0);
     // Every failure below closes the object again (UniqueFd) after the
     // exception has taken its code from errno.
-    fs::UniqueFd fd(retryOnEintr([&] { return os().open(linuxPath.c_str(), flags, 0666); }));
-    if (!fd)
-        throw EInOutError::fromErrno(errno, options.create);
+    bool created = false;
+    fs::UniqueFd fd(openForWriting(linuxPath, options.create, created));
+    if (!fd) {
+        const int err = errno;
+        if (err == ENXIO)
+            fd = connectToSocket(linuxPath); // a socket cannot be opened, only connected to
+        if (!fd) {
+            if (err == EACCES || err == EPERM) {
+                if (const auto refusal = DeviceRefusal::of(linuxPath, err))
+                    std::fprintf(stderr, "%s\n", refusal->detail().c_str());
+            }
+            throw EInOutError::fromErrno(err, options.create);
+        }
+    }
 
     struct stat st {};
     if (os().fstat(fd.get(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISREG(st.st_mode) ||
@@ -53,12 +154,12 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
     if (S_ISREG(st.st_mode)) {
         if (options.notThis && *options.notThis == fs::FileId{st.st_dev, st.st_ino})
             throw EInOutError(32);
-        if (options.create && st.st_size > 0) {
-            if (lockedByAnother(fd.get()))
-                throw EInOutError(32);
-            if (retryOnEintr([&] { return os().ftruncate(fd.get(), 0); }) != 0)
-                throw EInOutError::fromErrno(errno);
-        }
+        if (!created && readOnlyFile(linuxPath, st))
+            throw EInOutError(5);
+        lockForWriting(fd.get());
+        if (options.create && st.st_size > 0 &&
+            retryOnEintr([&] { return os().ftruncate(fd.get(), 0); }) != 0)
+            throw EInOutError::fromErrno(errno);
     }
 
     const int current = os().fcntlInt(fd.get(), F_GETFL, 0);

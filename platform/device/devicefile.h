@@ -16,15 +16,34 @@
 //   report over a disk would destroy it) and a failing fstat are "kind
 //   unknown": the object is closed again and the open fails with 105.
 //
-//   Sharing, before a regular file is emptied. The channel asks for write
-//   access and lets others read; a file that someone reads while denying
-//   writers is not ours to empty. The open fails with 32 ("I/O error 32", a
-//   sharing violation) and the file keeps every byte when
-//     - it is `options.notThis`, the file the caller is about to read (the
-//       spool file named as its own destination, through any name or link);
-//     - another open holds a lock on it (an open-file-description or
-//       process-associated fcntl lock, or a flock()), as readers that share
-//       the file for reading only do (inputfile.h).
+//   A UNIX stream socket cannot be opened, only connected to: a name that
+//   is a socket is connected to (without waiting), so a local print service
+//   listening there receives the report as one stream and sees its end when
+//   the channel closes. Nobody listening, or a listener whose queue is full,
+//   is 21 (the device is not ready); a datagram socket is 105.
+//
+//   A device refused for want of permission (EACCES, EPERM) is "File access
+//   denied" (5), and one line on standard error names the Linux device, its
+//   owner group and the fix (devicerefusal.h).
+//
+//   A regular file, before it is emptied:
+//     - `options.notThis`, the file the caller is about to read (the spool
+//       file named as its own destination, through any name or link), is
+//       refused as a sharing violation (32, "I/O error 32");
+//     - a read-only file is refused with 5 ("File access denied"): one that
+//       nobody may write (no write permission bit at all: root, who may
+//       write anything, is refused too) or that carries the DOS read-only
+//       attribute (dosattrib.h). A file this open has just created is
+//       written whatever mode the umask gave it;
+//     - the channel takes its own write lock, as the system it stands in
+//       for denies other writers while a file is open for writing: an
+//       open-file-description write lock and an exclusive flock() on the
+//       whole file, held until the channel is closed. When another open
+//       holds a lock of either kind (another channel writing the file, or a
+//       reader that shares it for reading only, inputfile.h) the open fails
+//       with 32 and the file keeps every byte. Where the file system cannot
+//       lock (ENOLCK, EOPNOTSUPP, EINVAL) the file is written unlocked.
+//   The file keeps every byte in every one of these refusals.
 //
 // Writing: EINTR is retried, a short write is continued, a write that takes
 // nothing is "Disk full" (101); every failure is EInOutError by the errno

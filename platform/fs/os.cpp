@@ -66,6 +66,12 @@ int Os::fcntlInt(int fd, int command, int argument) {
 int Os::flock(int fd, int operation) {
     return ::flock(fd, operation);
 }
+int Os::socket(int domain, int type, int protocol) {
+    return ::socket(domain, type, protocol);
+}
+int Os::connect(int fd, const struct sockaddr *address, socklen_t length) {
+    return ::connect(fd, address, length);
+}
 
 Os &os() {
     static Os real;

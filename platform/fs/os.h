@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -52,6 +53,8 @@ public:
     virtual int fcntlLock(int fd, int command, struct flock *lock); // fcntl(fd, command, lock)
     virtual int fcntlInt(int fd, int command, int argument);        // fcntl(fd, command, argument)
     virtual int flock(int fd, int operation);
+    virtual int socket(int domain, int type, int protocol);
+    virtual int connect(int fd, const struct sockaddr *address, socklen_t length);
 };
 
 // The Os in use: the real one unless a test has put another in front

@@ -8,26 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin
 
-# ok_dialog KEYS...: waits for the dialog, then types KEYS into it.
-ok_dialog() {
-    local dialog
-    dialog=$(wait_dialog)
-    check "$case: the dialog has the focus" test -n "$dialog"
-    [ -n "$dialog" ] && press "$@"
-}
-
-# expect_box TEXT: the error box says TEXT; Enter dismisses it.
-expect_box() {
-    local box
-    box=$(wait_box)
-    check "$case: the error box appears" test -n "$box"
-    if [ -n "$box" ]; then
-        check_eq "$case: the box says" "$1" "$(box_text | sed -n 4p)"
-        press Return
-        wait_gone "$box" 20
-    fi
-}
-
 # --- The spool file as its own destination: refused as a sharing violation,
 # every byte of it kept.
 case="spool file as destination"

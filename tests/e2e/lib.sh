@@ -92,6 +92,27 @@ wait_box() {
     [ -n "$id" ] && wait_focus "$id" 10 && echo "$id"
 }
 
+# ok_dialog KEYS...: waits for the dialog, then types KEYS into it ($case
+# names the case in the checks).
+ok_dialog() {
+    local dialog
+    dialog=$(wait_dialog)
+    check "$case: the dialog has the focus" test -n "$dialog"
+    [ -n "$dialog" ] && press "$@"
+}
+
+# expect_box TEXT: the error box says TEXT; Enter dismisses it.
+expect_box() {
+    local box
+    box=$(wait_box)
+    check "$case: the error box appears" test -n "$box"
+    if [ -n "$box" ]; then
+        check_eq "$case: the box says" "$1" "$(box_text | sed -n 4p)"
+        press Return
+        wait_gone "$box" 20
+    fi
+}
+
 # A report with every kind of line end: CR LF, bare CR, a lone LF line that is
 # dropped, LF inside a line, a NUL, and a Ctrl-Z that ends it; EXPECTED is
 # what a destination receives, as hex (hex FILE).
@@ -143,10 +164,21 @@ stop_viewer() {
     rm -f "$E2E_TMP/viewer.pid"
 }
 
-# start_listener FILE: a raw printer on 127.0.0.1 that writes the one job it
-# receives to FILE (which appears complete); its port is in LISTENER_PORT.
+# start_listener FILE [SOCKET]: a raw printer on 127.0.0.1 that writes the one
+# job it receives to FILE (which appears complete); its port is in
+# LISTENER_PORT. With SOCKET it listens on a UNIX stream socket made at that
+# path instead, as a local print service does.
 start_listener() {
     local bin=${LISTENONCE_BIN:?LISTENONCE_BIN must name the listenonce helper}
+    if [ -n "${2:-}" ]; then
+        LISTENONCE_UNIX=$2 "$bin" "$1" 120 >"$1.port" 2>"$1.err" &
+        E2E_PIDS+=("$!")
+        if ! wait_for 10 grep -qxF "$2" "$1.port"; then
+            echo "the listener did not start: $(cat "$1.err")"
+            exit 1
+        fi
+        return 0
+    fi
     "$bin" "$1" 120 >"$1.port" 2>"$1.err" &
     E2E_PIDS+=("$!")
     if ! wait_for 10 grep -qx '[0-9][0-9]*' "$1.port"; then

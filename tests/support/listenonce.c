@@ -3,7 +3,9 @@
  * output (one line, once it listens), accepts one connection and writes all
  * it receives to OUTFILE.part, renamed to OUTFILE when the sender closes, so
  * that OUTFILE appears complete. Exits 0 then, 1 when no connection came or
- * ended within SECONDS (120 by default), 2 on a usage or system error. */
+ * ended within SECONDS (120 by default), 2 on a usage or system error.
+ * With LISTENONCE_UNIX set to a path, it listens on a UNIX stream socket made
+ * there instead, as a local print service does, and prints the path. */
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,19 +45,40 @@ int main(int argc, char **argv) {
         return 2;
     }
     const long deadline = now_ms() + (argc == 3 ? (long)(atof(argv[2]) * 1000) : 120000);
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_in addr;
-    memset(&addr, 0, sizeof addr);
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t length = sizeof addr;
-    if (listener < 0 || bind(listener, (struct sockaddr *)&addr, sizeof addr) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, (struct sockaddr *)&addr, &length) != 0) {
-        perror("listenonce");
-        return 2;
+    const char *unixPath = getenv("LISTENONCE_UNIX");
+    int listener;
+    if (unixPath) {
+        struct sockaddr_un addr;
+        memset(&addr, 0, sizeof addr);
+        addr.sun_family = AF_UNIX;
+        if (strlen(unixPath) >= sizeof addr.sun_path) {
+            fprintf(stderr, "listenonce: socket path too long\n");
+            return 2;
+        }
+        strcpy(addr.sun_path, unixPath);
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener < 0 || bind(listener, (struct sockaddr *)&addr, sizeof addr) != 0 ||
+            listen(listener, 1) != 0) {
+            perror("listenonce");
+            return 2;
+        }
+        printf("%s\n", unixPath);
+    } else {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in addr;
+        memset(&addr, 0, sizeof addr);
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        socklen_t length = sizeof addr;
+        if (listener < 0 || bind(listener, (struct sockaddr *)&addr, sizeof addr) != 0 ||
+            listen(listener, 1) != 0 ||
+            getsockname(listener, (struct sockaddr *)&addr, &length) != 0) {
+            perror("listenonce");
+            return 2;
+        }
+        printf("%u\n", (unsigned)ntohs(addr.sin_port));
     }
-    printf("%u\n", (unsigned)ntohs(addr.sin_port));
     fflush(stdout);
 
     if (!readable(listener, deadline)) {
