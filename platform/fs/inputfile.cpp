@@ -32,6 +32,15 @@ bool cannotLockHere(int err) {
 } // namespace
 
 InputFile InputFile::openShared(const std::string &linuxPath) {
+    try {
+        return openSharedAt(linuxPath);
+    } catch (EInOutError &e) {
+        e.about("open for reading", linuxPath);
+        throw;
+    }
+}
+
+InputFile InputFile::openSharedAt(const std::string &linuxPath) {
     const int fd = retryOnEintr(
         [&] { return os().open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd < 0) {
@@ -45,9 +54,9 @@ InputFile InputFile::openShared(const std::string &linuxPath) {
     if (os().fstat(fd, &st) != 0)
         throw EInOutError::fromErrno(errno);
     if (S_ISDIR(st.st_mode))
-        throw EInOutError(5); // a folder is not a file to read
+        throw EInOutError(IoCode::AccessDenied); // a folder is not a file to read
     if (!S_ISREG(st.st_mode))
-        throw EInOutError(2); // a FIFO or a device is no file
+        throw EInOutError(IoCode::FileNotFound); // a FIFO or a device is no file
     file.m_id = FileId{st.st_dev, st.st_ino};
     file.m_sizeAtOpen = st.st_size;
     const int flags = os().fcntlInt(fd, F_GETFL, 0);
@@ -63,14 +72,15 @@ InputFile InputFile::openShared(const std::string &linuxPath) {
     if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
         const int err = errno;
         if (err == EAGAIN || err == EACCES)
-            throw EInOutError(32); // another holds a write lock: sharing violation
+            throw EInOutError(
+                IoCode::SharingViolation); // another holds a write lock: sharing violation
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }
     if (retryOnEintr([&] { return os().flock(fd, LOCK_SH | LOCK_NB); }) != 0) {
         const int err = errno;
         if (err == EWOULDBLOCK)
-            throw EInOutError(32); // a writer holds an exclusive flock()
+            throw EInOutError(IoCode::SharingViolation); // a writer holds an exclusive flock()
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }
@@ -82,7 +92,7 @@ std::size_t InputFile::read(char *buffer, std::size_t size) {
     if (n < 0)
         throw EInOutError::fromErrno(errno);
     if (n == 0 && m_position < m_sizeAtOpen)
-        throw EInOutError(100); // cut short while we read it
+        throw EInOutError(IoCode::ReadBeyondEnd); // cut short while we read it
     m_position += n;
     return static_cast<std::size_t>(n);
 }

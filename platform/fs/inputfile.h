@@ -59,6 +59,7 @@ public:
     void close();
 
 private:
+    static InputFile openSharedAt(const std::string &linuxPath); // openShared without the context
     UniqueFd m_fd;
     FileId m_id;
     off_t m_sizeAtOpen = 0;
