@@ -11,21 +11,22 @@ namespace quorin {
 
 enum class IoCode : int {
     None = 0,
-    FileNotFound = 2,          // "File not found"
-    PathNotFound = 3,          // "Invalid filename": no such path, or a name no path can be
-    TooManyOpenFiles = 4,      // "Too many open files"
-    AccessDenied = 5,          // "File access denied"
-    NotReady = 21,             // the device is not ready
-    GeneralFailure = 31,       // the device failed
-    SharingViolation = 32,     // another program holds the file
-    BadNetPath = 53,           // the network path was not found
-    BadNetName = 67,           // the network name cannot be found
-    ReadBeyondEnd = 100,       // "Read beyond end of file"
-    DiskFull = 101,            // "Disk full"
-    KindUnknown = 105,         // the output's kind cannot be told
-    InvalidNumericInput = 106, // "Invalid numeric input"
-    BrokenPipe = 109,          // the reader went away
-    InvalidName = 123,         // a name Windows cannot spell or create
+    FileNotFound = 2,            // "File not found"
+    PathNotFound = 3,            // "Invalid filename": no such path, or a name no path can be
+    TooManyOpenFiles = 4,        // "Too many open files"
+    AccessDenied = 5,            // "File access denied"
+    NotReady = 21,               // the device is not ready
+    GeneralFailure = 31,         // the device failed
+    SharingViolation = 32,       // another program holds the file
+    BadNetPath = 53,             // the network path was not found
+    UnexpectedNetworkError = 59, // the connection failed while in use
+    BadNetName = 67,             // the network name cannot be found
+    ReadBeyondEnd = 100,         // "Read beyond end of file"
+    DiskFull = 101,              // "Disk full"
+    KindUnknown = 105,           // the output's kind cannot be told
+    InvalidNumericInput = 106,   // "Invalid numeric input"
+    BrokenPipe = 109,            // the reader went away
+    InvalidName = 123,           // a name Windows cannot spell or create
 };
 
 constexpr int codeOf(IoCode code) noexcept {
