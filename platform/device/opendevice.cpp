@@ -1,5 +1,7 @@
 #include "opendevice.h"
 
+#include "describedtarget.h"
+
 #include "platform/cups/cupsjob.h"
 #include "platform/cups/printer.h"
 #include "platform/fs/filesystem.h"
@@ -79,7 +81,8 @@ std::unique_ptr<OutputTarget> openResolved(const std::string &linuxPath,
         path = f.path;
         if (!f.exists && underDev(f.path))
             throw EInOutError(IoCode::FileNotFound);
-        return DeviceFile::open(f.path, {!f.exists || f.regular, request.notThis});
+        return std::make_unique<DescribedTarget>(
+            DeviceFile::open(f.path, {!f.exists || f.regular, request.notThis}), f.path);
     } catch (EInOutError &e) {
         e.about("open for writing", path);
         throw;

@@ -28,7 +28,8 @@
 // device, FIFO or socket is just opened; nothing there under /dev is "File
 // not found" and nothing is created; nothing there elsewhere is a file to be
 // created.
-// Files and devices are opened by device::DeviceFile (devicefile.h), which
+// Files and devices are opened by device::DeviceFile (devicefile.h), and
+// their failures name the Linux object (describedtarget.h); DeviceFile
 // refuses to empty `notThis` or a file that others read while denying
 // writers (32), and checks the kind (105). Every failure is EInOutError.
 #pragma once

@@ -33,7 +33,9 @@ bool cannotLockHere(int err) {
 
 InputFile InputFile::openShared(const std::string &linuxPath) {
     try {
-        return openSharedAt(linuxPath);
+        InputFile file = openSharedAt(linuxPath);
+        file.m_path = linuxPath;
+        return file;
     } catch (EInOutError &e) {
         e.about("open for reading", linuxPath);
         throw;
@@ -89,10 +91,12 @@ InputFile InputFile::openSharedAt(const std::string &linuxPath) {
 
 std::size_t InputFile::read(char *buffer, std::size_t size) {
     const ssize_t n = retryOnEintr([&] { return os().read(m_fd.get(), buffer, size); });
-    if (n < 0)
-        throw EInOutError::fromErrno(errno);
-    if (n == 0 && m_position < m_sizeAtOpen)
-        throw EInOutError(IoCode::ReadBeyondEnd); // cut short while we read it
+    if (n < 0 || (n == 0 && m_position < m_sizeAtOpen)) {
+        // A failure, or the file cut short by another program while we read it.
+        EInOutError e = n < 0 ? EInOutError::fromErrno(errno) : EInOutError(IoCode::ReadBeyondEnd);
+        e.about("read", m_path);
+        throw e;
+    }
     m_position += n;
     return static_cast<std::size_t>(n);
 }
@@ -111,7 +115,12 @@ std::optional<std::string> InputFile::readAll(std::size_t limit) {
 }
 
 void InputFile::close() {
-    m_fd.close();
+    try {
+        m_fd.close();
+    } catch (EInOutError &e) {
+        e.about("close", m_path);
+        throw;
+    }
 }
 
 } // namespace quorin::fs

@@ -435,7 +435,20 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
         os.failWriteAfter = c.writeAfter;
         os.failClose = c.closeErr;
         ScopedOverride<fs::Os> use(os);
-        EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }), c.raised) << c.what;
+        Raised raised;
+        std::string detail;
+        try {
+            CopiaSpool("out.prn", "TmpA.IMP");
+        } catch (const EInOutError &e) {
+            raised = {e.errorCode(), e.message()};
+            detail = e.detail();
+        }
+        EXPECT_EQ(raised, c.raised) << c.what;
+        // Standard error then names the operation, the file and the system's
+        // text (the spool file is closed first, so a failing close is its).
+        EXPECT_EQ(detail, c.closeErr ? "close " + s.spool() + ": " + std::strerror(c.closeErr)
+                                     : "write to " + s.out() + ": " + std::strerror(c.writeErr))
+            << c.what;
         EXPECT_EQ(readAll(s.out()), c.written) << c.what;
         s.check();
     }
