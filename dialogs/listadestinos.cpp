@@ -57,6 +57,8 @@ std::string ListaDestinos::DeviceName(std::string_view entry) {
 }
 
 std::vector<std::string> ListaDestinos::SplitLines(std::string_view content) {
+    if (content.starts_with(Utf8ByteOrderMark))
+        content.remove_prefix(Utf8ByteOrderMark.size());
     if (const auto nul = content.find('\0'); nul != std::string_view::npos)
         content = content.substr(0, nul);
     std::vector<std::string> lines;

@@ -36,7 +36,9 @@
 //     "Cannot load C:\Printers.txt: it is larger than 1 MB"; reading stops
 //     there, so nothing grows without bound;
 //   - the whole content is read, then the list is cleared and one entry is
-//     added per line (SplitLines): a line ends at CR, LF or CR LF; a NUL byte
+//     added per line (SplitLines): a UTF-8 byte-order mark at the very start
+//     (a file saved as UTF-8 by Notepad) is no part of the first line, so its
+//     entry reaches its port; a line ends at CR, LF or CR LF; a NUL byte
 //     ends the text; bytes are kept as they are (nothing trimmed, empty lines
 //     give empty entries); a last line without a break is an entry; a break
 //     at the very end adds no empty entry; an empty file gives no entry.
@@ -78,6 +80,7 @@ public:
     bool FromFile() const { return m_fromFile; }
 
     static std::string DeviceName(std::string_view entry);
+    static constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
     static std::vector<std::string> SplitLines(std::string_view content);
     static void LoadFromFile(StringsList &list, std::string_view winName);
 

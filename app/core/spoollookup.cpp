@@ -4,7 +4,7 @@
 #include "platform/fs/filesystem.h"
 #include "platform/fs/inputfile.h"
 #include "platform/fs/wildcard.h"
-#include "platform/fs/windowsname.h"
+#include "platform/fs/windowspath.h"
 #include "platform/rtl/inouterror.h"
 
 namespace quorin {
@@ -36,7 +36,7 @@ std::string pointerLine(const std::string &linuxPath) {
         const std::size_t end = chunk.find_first_of("\r\x1a");
         line.append(chunk.substr(0, end));
         if (line.size() > PointerLineMax)
-            throw EInOutError(3);
+            throw EInOutError(IoCode::PathNotFound);
         if (end != std::string_view::npos)
             break;
     }
@@ -55,23 +55,19 @@ std::string spoolDirectoryText() {
 }
 
 void enterDirectory(std::string_view text) {
-    if (text.empty())
+    // The name is read once: the text up to a NUL, its last component, a
+    // share's root (which has none).
+    const fs::WindowsPath name = fs::WindowsPath::classify(text);
+    if (name.text().empty())
         return;
     auto &fileSystem = fs::FileSystem::instance();
-
-    // The last component: after the last separator, or after "X:" alone.
-    std::size_t start = text.find_last_of("\\/");
-    start = start == std::string_view::npos ? 0 : start + 1;
-    if (start == 0 && text.size() >= 2 && text[1] == ':')
-        start = 2;
-    const bool isShareRoot = text.size() >= 2 && fs::isSeparator(text[0]) &&
-                             fs::isSeparator(text[1]) &&
-                             text.find_first_of("\\/", 2) == text.find_last_of("\\/");
-    const std::string_view last = text.substr(start);
-    std::string_view directory = text;
-    if (!last.empty() && !isShareRoot && (fs::hasWildcard(last) || fileSystem.fileExists(text)))
-        directory = text.substr(0, start);
-
+    std::string directory = name.text();
+    const std::size_t start = name.lastComponentOffset();
+    if (start != std::string::npos && name.kind() != fs::WindowsPath::Kind::Device) {
+        const std::string_view last = std::string_view(directory).substr(start);
+        if (fs::hasWildcard(last) || fileSystem.fileExists(directory))
+            directory.resize(start);
+    }
     fileSystem.setCurrentDirectory(directory);
 }
 

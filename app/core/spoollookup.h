@@ -24,9 +24,13 @@
 // EInOutError 32; open and read failures raise EInOutError with their code.
 //
 // Directory rules (enterDirectory):
-//   - an empty text changes nothing;
-//   - otherwise the text is a Windows name (platform/fs/filesystem.h: drive or
-//     "\\server\share" prefix, absolute or relative, final backslash ignored);
+//   - the text is a Windows name read once (platform/fs/windowspath.h): it
+//     ends at its first NUL, as every Windows name does, so a line padded
+//     with NULs names what comes before them;
+//   - an empty text (or one that starts with a NUL) changes nothing;
+//   - otherwise the name is entered by the path rules of
+//     platform/fs/filesystem.h (drive or "\\server\share" prefix, absolute or
+//     relative, final backslash ignored);
 //   - when its last component names an existing file, or contains * or ?, the
 //     directory is the part before that component;
 //   - the directory is entered (process's current directory, drive's current

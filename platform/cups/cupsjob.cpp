@@ -55,7 +55,7 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
     d->http = httpConnect2(d->host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            30000, nullptr);
     if (!d->http)
-        throw EInOutError(53);
+        throw EInOutError(IoCode::BadNetPath);
 
     const std::string queueName(queue);
     d->dest = cupsGetNamedDest(d->http, queueName.c_str(), nullptr);
@@ -93,14 +93,14 @@ void CupsJob::write(std::string_view bytes) {
         return;
     if (!d->documentOpen ||
         cupsWriteRequestData(d->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-        throw EInOutError(59);
+        throw EInOutError(IoCode::UnexpectedNetworkError);
 }
 
 void CupsJob::close() {
     if (d->done)
         return;
     if (!d->documentOpen)
-        throw EInOutError(59);
+        throw EInOutError(IoCode::UnexpectedNetworkError);
     d->documentOpen = false;
     const ipp_status_t status = cupsFinishDestDocument(d->http, d->dest, d->info);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {

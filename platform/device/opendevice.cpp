@@ -1,56 +1,115 @@
 #include "opendevice.h"
 
+#include "describedtarget.h"
+
 #include "platform/cups/cupsjob.h"
 #include "platform/cups/printer.h"
 #include "platform/fs/filesystem.h"
-#include "platform/fs/windowsname.h"
+#include "platform/fs/os.h"
+#include "platform/fs/windowspath.h"
 #include "platform/rtl/inouterror.h"
+
+#include <cerrno>
+#include <climits>
 
 namespace quorin::device {
 
 namespace {
 
+using fs::os;
+
+constexpr int MaxLinks = 40; // as the kernel follows them
+
 bool underDev(const std::string &path) {
-    return path.rfind("/dev/", 0) == 0;
+    return path == "/dev" || path.rfind("/dev/", 0) == 0;
 }
 
-std::unique_ptr<OutputTarget> openPath(const std::string &path, const DeviceRequest &request) {
-    return DeviceFile::open(path, {!underDev(path), request.notThis});
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The object a path finally names: its links followed one by one (relative
+// ones against the link's own folder), also when the last leads nowhere;
+// then the folder it lies in resolved. `exists` tells whether it is there.
+struct Final {
+    std::string path;
+    bool exists = false;
+    bool regular = false;
+};
+
+Final finalTarget(std::string path) {
+    for (int hops = 0; hops <= MaxLinks; ++hops) {
+        struct stat st {};
+        if (os().lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            char buffer[PATH_MAX];
+            const ssize_t n = os().readlink(path.c_str(), buffer, sizeof buffer - 1);
+            if (n < 0)
+                throw EInOutError::fromErrno(errno);
+            std::string target(buffer, std::size_t(n));
+            path =
+                !target.empty() && target.front() == '/' ? target : folderOf(path) + "/" + target;
+            continue;
+        }
+        Final f;
+        f.exists = os().stat(path.c_str(), &st) == 0;
+        f.regular = f.exists && S_ISREG(st.st_mode);
+        char resolved[PATH_MAX];
+        if (os().realpath(folderOf(path).c_str(), resolved)) {
+            const std::string folder(resolved);
+            const std::string base = path.substr(path.rfind('/') + 1);
+            f.path = folder == "/" ? "/" + base : folder + "/" + base;
+        } else {
+            f.path = path; // a folder on the way is missing: the open says so
+        }
+        return f;
+    }
+    throw EInOutError(IoCode::PathNotFound); // too many links: no such path
+}
+
+// Decided by what the name finally is, wherever the links lead: a regular
+// file is emptied (create-always), a device, FIFO or socket is just opened,
+// nothing under /dev is "File not found" and nothing is created there;
+// nothing elsewhere is a file to be created.
+std::unique_ptr<OutputTarget> openResolved(const std::string &linuxPath,
+                                           const DeviceRequest &request) {
+    std::string path = linuxPath;
+    try {
+        const Final f = finalTarget(linuxPath);
+        path = f.path;
+        if (!f.exists && underDev(f.path))
+            throw EInOutError(IoCode::FileNotFound);
+        return std::make_unique<DescribedTarget>(
+            DeviceFile::open(f.path, {!f.exists || f.regular, request.notThis}), f.path);
+    } catch (EInOutError &e) {
+        e.about("open for writing", path);
+        throw;
+    }
 }
 
 } // namespace
 
-std::optional<SharedPrinterName> sharedPrinterName(std::string_view name) {
-    if (name.size() < 2 || !fs::isSeparator(name[0]) || !fs::isSeparator(name[1]))
-        return std::nullopt;
-    name.remove_prefix(2);
-    std::size_t cut = 0;
-    while (cut < name.size() && !fs::isSeparator(name[cut]))
-        ++cut;
-    if (cut == 0 || cut + 1 >= name.size())
-        return std::nullopt;
-    const std::string_view queue = name.substr(cut + 1);
-    for (char c : queue) {
-        if (fs::isSeparator(c))
-            return std::nullopt;
-    }
-    return SharedPrinterName{name.substr(0, cut), queue};
-}
-
 std::unique_ptr<OutputTarget> openDevice(std::string_view name, const DeviceRequest &request) {
+    const fs::WindowsPath path = fs::WindowsPath::classify(name);
     const fs::FileSystem &files = fs::FileSystem::instance();
-    if (std::optional<std::string> target = files.deviceTarget(name))
-        return openPath(*target, request);
+    if (const std::optional<std::string> &device = path.device()) {
+        if (std::optional<std::string> target = files.map().device(*device))
+            return openResolved(*target, request);
+    }
     if (const auto queue = TPrinter::instance().destinationForPort(name))
         return std::make_unique<cups::CupsJob>(queue->server, queue->name, request.jobTitle);
-    if (const auto printer = sharedPrinterName(name)) {
-        if (const int code = fs::badNetworkName(printer->server, printer->queue))
-            throw EInOutError(code);
-        if (std::optional<std::string> target = files.uncTarget(printer->server, printer->queue))
-            return openPath(*target, request);
-        return std::make_unique<cups::CupsJob>(printer->server, printer->queue, request.jobTitle);
+    if (path.error() != 0)
+        throw EInOutError(path.error());
+    if (path.isShareRoot()) {
+        if (const auto share = files.map().share(path.server(), path.share()))
+            return openResolved(share->root, request);
+        return std::make_unique<cups::CupsJob>(path.server(), path.share(), request.jobTitle);
     }
-    return DeviceFile::open(files.toLinuxPath(name), {true, request.notThis});
+    if (const int code = path.fileError())
+        throw EInOutError(code);
+    return openResolved(files.toLinuxPath(path), request);
 }
 
 } // namespace quorin::device

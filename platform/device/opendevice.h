@@ -3,26 +3,33 @@
 //
 //   auto target = device::openDevice("LPT1", {"TmpA.IMP", spoolId});
 //
-// What a name means, in this order:
-//   - a DOS device name (platform/fs/windowsname.h: "LPT1", "com2:",
-//     "LPT1.", "\\.\LPT1", "C:\SAIDA\LPT1.txt", ...): the Linux path that the
-//     drive map gives that device. A path under /dev is just opened: when it
-//     is absent the open fails with "File not found" and nothing is created
-//     there; a mapping to any other place is a file, created or emptied;
+// The name is read once (platform/fs/windowspath.h); what it means, in this
+// order:
+//   - a DOS device name ("LPT1", "com2:", "LPT1.", "\\.\LPT1",
+//     "C:\SAIDA\LPT1.txt", ...): the Linux path that the drive map gives
+//     that device;
 //   - a port "CUPSn" that the printer object handed out in this run for a
 //     queue whose shared-printer path the destination list cannot carry
 //     (platform/cups/printer.h): one raw print job on exactly that queue;
-//   - a shared printer "\\SERVER\QUEUE" (either slash, exactly two parts):
-//     a server "." or ".." is a bad network path (53), a queue "." or ".." a
-//     bad network name (67); the map's unc/SERVER/QUEUE when it holds one
-//     (its link target, also one that does not exist yet, created or emptied
-//     like a file, just opened when it is under /dev); otherwise one raw print
-//     job on the CUPS queue QUEUE of SERVER, titled `jobTitle`
-//     (platform/cups/cupsjob.h for the servers and the codes of failures);
+//   - the name's own error (3, 53, 67, 123, ...: windowspath.h);
+//   - a shared printer "\\SERVER\QUEUE" (either slash; "\\SERVER\\QUEUE"
+//     and "\\SERVER\QUEUE\" are the same): the map's unc/SERVER/QUEUE when
+//     it holds one; otherwise one raw print job on the CUPS queue QUEUE of
+//     SERVER, titled `jobTitle` (platform/cups/cupsjob.h for the servers and
+//     the codes of failures);
+//   - a name that cannot name a file (a final separator, a last component
+//     of spaces and dots): 123, and nothing is created;
 //   - anything else: a file name under the path rules of the file layer
 //     (platform/fs/filesystem.h), a relative name landing in the current
 //     directory.
-// Files and devices are opened by device::DeviceFile (devicefile.h), which
+// Where a device, share or file name leads is decided by what it finally
+// is, its links followed however they are written (relative, chained): a
+// regular file, wherever it lives, is emptied first (create-always); a
+// device, FIFO or socket is just opened; nothing there under /dev is "File
+// not found" and nothing is created; nothing there elsewhere is a file to be
+// created.
+// Files and devices are opened by device::DeviceFile (devicefile.h), and
+// their failures name the Linux object (describedtarget.h); DeviceFile
 // refuses to empty `notThis` or a file that others read while denying
 // writers (32), and checks the kind (105). Every failure is EInOutError.
 #pragma once
@@ -43,12 +50,5 @@ struct DeviceRequest {
 };
 
 std::unique_ptr<OutputTarget> openDevice(std::string_view name, const DeviceRequest &request);
-
-// "\\SERVER\QUEUE" taken apart; nullopt for any other name (a longer share
-// path is a file name).
-struct SharedPrinterName {
-    std::string_view server, queue;
-};
-std::optional<SharedPrinterName> sharedPrinterName(std::string_view name);
 
 } // namespace quorin::device

@@ -1,5 +1,6 @@
 #include "directorylisting.h"
 
+#include "directoryreader.h"
 #include "dosattrib.h"
 #include "os.h"
 #include "platform/rtl/ansitext.h"
@@ -55,37 +56,6 @@ private:
     QCollator m_collator;
 };
 
-class DirReader {
-public:
-    explicit DirReader(const std::string &path) : m_dir(os().opendir(path.c_str())) {
-        if (!m_dir)
-            throw EInOutError::fromErrno(errno);
-    }
-    ~DirReader() { os().closedir(m_dir); }
-    DirReader(const DirReader &) = delete;
-    DirReader &operator=(const DirReader &) = delete;
-
-    // The next entry other than "." and "..", or nullptr at the end.
-    const struct dirent *next() {
-        for (;;) {
-            errno = 0;
-            const struct dirent *e = os().readdir(m_dir);
-            if (!e) {
-                if (errno != 0)
-                    throw EInOutError::fromErrno(errno);
-                return nullptr;
-            }
-            const char *n = e->d_name;
-            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-                continue;
-            return e;
-        }
-    }
-
-private:
-    DIR *m_dir;
-};
-
 std::string joined(const std::string &dir, std::string_view name) {
     const std::string_view folder = dir.empty() ? std::string_view(".") : std::string_view(dir);
     const bool slash = folder.back() == '/';
@@ -136,7 +106,7 @@ constexpr std::size_t KeptCandidates = 16;
 std::optional<std::string> lastFileChecked(const std::string &linuxDir, std::string_view mask,
                                            const NameOrder &order) {
     std::optional<Candidate> best;
-    DirReader dir(linuxDir);
+    DirectoryReader dir(linuxDir);
     while (const struct dirent *e = dir.next()) {
         if (!mayBeListed(*e, mask))
             continue;
@@ -159,7 +129,7 @@ int compareNames(std::string_view a, std::string_view b) {
 std::vector<std::string> listFiles(const std::string &linuxDir, std::string_view mask) {
     const NameOrder order;
     std::vector<Candidate> items;
-    DirReader dir(linuxDir);
+    DirectoryReader dir(linuxDir);
     while (const struct dirent *e = dir.next()) {
         if (mayBeListed(*e, mask) && isListedFile(linuxDir, e->d_name, e->d_type))
             items.push_back({e->d_name, order.key(e->d_name), e->d_type});
@@ -180,7 +150,7 @@ std::optional<std::string> lastFile(const std::string &linuxDir, std::string_vie
     kept.reserve(KeptCandidates + 1);
     const auto worstOnTop = [](const Candidate &x, const Candidate &y) { return better(x, y); };
     {
-        DirReader dir(linuxDir);
+        DirectoryReader dir(linuxDir);
         while (const struct dirent *e = dir.next()) {
             if (!mayBeListed(*e, mask))
                 continue;

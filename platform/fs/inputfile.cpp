@@ -32,6 +32,17 @@ bool cannotLockHere(int err) {
 } // namespace
 
 InputFile InputFile::openShared(const std::string &linuxPath) {
+    try {
+        InputFile file = openSharedAt(linuxPath);
+        file.m_path = linuxPath;
+        return file;
+    } catch (EInOutError &e) {
+        e.about("open for reading", linuxPath);
+        throw;
+    }
+}
+
+InputFile InputFile::openSharedAt(const std::string &linuxPath) {
     const int fd = retryOnEintr(
         [&] { return os().open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd < 0) {
@@ -45,9 +56,9 @@ InputFile InputFile::openShared(const std::string &linuxPath) {
     if (os().fstat(fd, &st) != 0)
         throw EInOutError::fromErrno(errno);
     if (S_ISDIR(st.st_mode))
-        throw EInOutError(5); // a folder is not a file to read
+        throw EInOutError(IoCode::AccessDenied); // a folder is not a file to read
     if (!S_ISREG(st.st_mode))
-        throw EInOutError(2); // a FIFO or a device is no file
+        throw EInOutError(IoCode::FileNotFound); // a FIFO or a device is no file
     file.m_id = FileId{st.st_dev, st.st_ino};
     file.m_sizeAtOpen = st.st_size;
     const int flags = os().fcntlInt(fd, F_GETFL, 0);
@@ -63,14 +74,15 @@ InputFile InputFile::openShared(const std::string &linuxPath) {
     if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
         const int err = errno;
         if (err == EAGAIN || err == EACCES)
-            throw EInOutError(32); // another holds a write lock: sharing violation
+            throw EInOutError(
+                IoCode::SharingViolation); // another holds a write lock: sharing violation
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }
     if (retryOnEintr([&] { return os().flock(fd, LOCK_SH | LOCK_NB); }) != 0) {
         const int err = errno;
         if (err == EWOULDBLOCK)
-            throw EInOutError(32); // a writer holds an exclusive flock()
+            throw EInOutError(IoCode::SharingViolation); // a writer holds an exclusive flock()
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }
@@ -79,10 +91,12 @@ InputFile InputFile::openShared(const std::string &linuxPath) {
 
 std::size_t InputFile::read(char *buffer, std::size_t size) {
     const ssize_t n = retryOnEintr([&] { return os().read(m_fd.get(), buffer, size); });
-    if (n < 0)
-        throw EInOutError::fromErrno(errno);
-    if (n == 0 && m_position < m_sizeAtOpen)
-        throw EInOutError(100); // cut short while we read it
+    if (n < 0 || (n == 0 && m_position < m_sizeAtOpen)) {
+        // A failure, or the file cut short by another program while we read it.
+        EInOutError e = n < 0 ? EInOutError::fromErrno(errno) : EInOutError(IoCode::ReadBeyondEnd);
+        e.about("read", m_path);
+        throw e;
+    }
     m_position += n;
     return static_cast<std::size_t>(n);
 }
@@ -101,7 +115,12 @@ std::optional<std::string> InputFile::readAll(std::size_t limit) {
 }
 
 void InputFile::close() {
-    m_fd.close();
+    try {
+        m_fd.close();
+    } catch (EInOutError &e) {
+        e.about("close", m_path);
+        throw;
+    }
 }
 
 } // namespace quorin::fs

@@ -26,7 +26,8 @@
 // never a silently short text. readAll() reads the rest of the file when it
 // is no longer than `limit` bytes.
 //
-// All calls go through os() (os.h).
+// Failures carry the operation and the Linux path (inouterror.h: "open for
+// reading", "read", "close"). All calls go through os() (os.h).
 #pragma once
 
 #include "fileid.h"
@@ -59,10 +60,12 @@ public:
     void close();
 
 private:
+    static InputFile openSharedAt(const std::string &linuxPath); // openShared without the context
     UniqueFd m_fd;
     FileId m_id;
     off_t m_sizeAtOpen = 0;
     off_t m_position = 0;
+    std::string m_path; // for the failures' detail (inouterror.h)
 };
 
 } // namespace quorin::fs

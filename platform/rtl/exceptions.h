@@ -28,6 +28,9 @@ public:
     const char *what() const noexcept override { return m_message.c_str(); }
     const std::string &message() const noexcept { return m_message; }
     virtual const char *className() const noexcept { return "Exception"; }
+    // What an administrator needs beyond the message (the Linux object, the
+    // system's own text), for standard error; empty when there is nothing.
+    virtual std::string detail() const { return {}; }
 
 private:
     std::string m_message;

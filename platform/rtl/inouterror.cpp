@@ -1,61 +1,79 @@
 #include "inouterror.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace quorin {
 
 std::string EInOutError::messageFor(int code) {
-    switch (code) {
-    case 2:
+    switch (static_cast<IoCode>(code)) {
+    case IoCode::FileNotFound:
         return "File not found";
-    case 3:
+    case IoCode::PathNotFound:
         return "Invalid filename";
-    case 4:
+    case IoCode::TooManyOpenFiles:
         return "Too many open files";
-    case 5:
+    case IoCode::AccessDenied:
         return "File access denied";
-    case 100:
+    case IoCode::ReadBeyondEnd:
         return "Read beyond end of file";
-    case 101:
+    case IoCode::DiskFull:
         return "Disk full";
-    case 106:
+    case IoCode::InvalidNumericInput:
         return "Invalid numeric input";
     default:
         return "I/O error " + std::to_string(code);
     }
 }
 
+EInOutError &EInOutError::about(std::string operation, std::string linuxPath) & {
+    if (m_operation.empty() && m_linuxPath.empty()) {
+        m_operation = std::move(operation);
+        m_linuxPath = std::move(linuxPath);
+    }
+    return *this;
+}
+
+std::string EInOutError::detail() const {
+    std::string out = m_operation;
+    if (!m_linuxPath.empty())
+        out += (out.empty() ? "" : " ") + m_linuxPath;
+    if (m_errno != 0)
+        out += (out.empty() ? "" : ": ") + std::string(std::strerror(m_errno));
+    return out;
+}
+
 int EInOutError::codeFromErrno(int err, bool folderMissing) {
     switch (err) {
     case ENOENT:
-        return folderMissing ? 3 : 2;
+        return codeOf(folderMissing ? IoCode::PathNotFound : IoCode::FileNotFound);
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-        return 3;
+        return codeOf(IoCode::PathNotFound);
     case EMFILE:
     case ENFILE:
-        return 4;
+        return codeOf(IoCode::TooManyOpenFiles);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return 5;
+        return codeOf(IoCode::AccessDenied);
     case ETXTBSY:
     case EAGAIN:
-        return 32;
+        return codeOf(IoCode::SharingViolation);
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 101;
+        return codeOf(IoCode::DiskFull);
     case ENXIO:
     case ENODEV:
-        return 21;
+        return codeOf(IoCode::NotReady);
     case EIO:
-        return 31;
+        return codeOf(IoCode::GeneralFailure);
     case EPIPE:
     case ECONNRESET:
-        return 109;
+        return codeOf(IoCode::BrokenPipe);
     default:
         return err;
     }

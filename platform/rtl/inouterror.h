@@ -13,26 +13,46 @@
 //   any other code: "I/O error %d" (105 for an output whose kind cannot be
 //   told, 32 for a sharing violation, ...)
 //
-// Linux errors are turned into these codes by codeFromErrno(); its table is
-// documented there.
+// The codes have names (iocode.h). Linux errors are turned into them by
+// codeFromErrno(); its table is documented there.
+//
+// What an administrator needs beside the Windows text: the operation, the
+// Linux path and the system's own text for the error (strerror of the errno
+// it came from). about() records the first two where the failure is caught
+// with a path at hand (the innermost caller wins); fromErrno() records the
+// errno. detail() puts them in one line, "open for writing /dev/lp0: No such
+// device or address", which the error box's caller writes to standard error;
+// the box itself shows the Windows text alone.
 #pragma once
 
 #include "exceptions.h"
+#include "iocode.h"
 
 namespace quorin {
 
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code) : Exception(messageFor(code)), m_code(code) {}
+    explicit EInOutError(IoCode code) : EInOutError(codeOf(code)) {}
     int errorCode() const noexcept { return m_code; }
     const char *className() const noexcept override { return "EInOutError"; }
+
+    // The operation and the Linux path, when none is recorded yet.
+    EInOutError &about(std::string operation, std::string linuxPath) &;
+    const std::string &operation() const noexcept { return m_operation; }
+    const std::string &linuxPath() const noexcept { return m_linuxPath; }
+    int systemError() const noexcept { return m_errno; } // 0 when none
+    // "OPERATION PATH: ERRNO TEXT", any part that is known; empty when none.
+    std::string detail() const override;
 
     // The message of the I/O error table for a code.
     static std::string messageFor(int code);
 
     // Builds the exception from a Linux errno value (see codeFromErrno).
     static EInOutError fromErrno(int err, bool folderMissing = false) {
-        return EInOutError(codeFromErrno(err, folderMissing));
+        EInOutError e(codeFromErrno(err, folderMissing));
+        e.m_errno = err;
+        return e;
     }
 
     // Maps a Linux errno value to a Windows-style code:
@@ -50,6 +70,8 @@ public:
 
 private:
     int m_code;
+    int m_errno = 0;
+    std::string m_operation, m_linuxPath;
 };
 
 } // namespace quorin

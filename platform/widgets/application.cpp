@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/scopedoverride.h"
 #include "platform/widgets/ansitext.h"
 
@@ -7,6 +8,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace quorin {
 
@@ -64,6 +67,16 @@ std::string Application::errorBoxText(std::string_view message) {
 }
 
 void Application::showException(const std::exception &e) {
+    // The box shows the Windows text; what an administrator needs beside it
+    // (the Linux object, the system's own text) goes to standard error.
+    if (const auto *known = dynamic_cast<const Exception *>(&e)) {
+        if (const std::string detail = known->detail(); !detail.empty()) {
+            const std::string line =
+                title() + ": " + errorBoxText(e.what()) + " (" + detail + ")\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fflush(stderr);
+        }
+    }
     showErrorBox(e.what());
 }
 

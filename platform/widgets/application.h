@@ -36,6 +36,8 @@ public:
     static std::string errorBoxText(std::string_view message);
 
     // Shows the error box for an exception (its message; std::exception's what()).
+    // An exception with a detail (exceptions.h) also writes one line to
+    // standard error: "TITLE: BOX TEXT (DETAIL)".
     static void showException(const std::exception &e);
     static void showErrorBox(std::string_view message);
 };

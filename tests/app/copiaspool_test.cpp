@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -433,7 +435,20 @@ TEST(CopiaSpool, WriteReadAndCloseFailuresStopTheCopy) {
         os.failWriteAfter = c.writeAfter;
         os.failClose = c.closeErr;
         ScopedOverride<fs::Os> use(os);
-        EXPECT_EQ(raisedBy([&] { CopiaSpool("out.prn", "TmpA.IMP"); }), c.raised) << c.what;
+        Raised raised;
+        std::string detail;
+        try {
+            CopiaSpool("out.prn", "TmpA.IMP");
+        } catch (const EInOutError &e) {
+            raised = {e.errorCode(), e.message()};
+            detail = e.detail();
+        }
+        EXPECT_EQ(raised, c.raised) << c.what;
+        // Standard error then names the operation, the file and the system's
+        // text (the spool file is closed first, so a failing close is its).
+        EXPECT_EQ(detail, c.closeErr ? "close " + s.spool() + ": " + std::strerror(c.closeErr)
+                                     : "write to " + s.out() + ": " + std::strerror(c.writeErr))
+            << c.what;
         EXPECT_EQ(readAll(s.out()), c.written) << c.what;
         s.check();
     }
@@ -623,6 +638,95 @@ TEST(CopiaSpool, SharedPrintersMappedToAFileThatDoesNotExistYet) {
     s.check();
 }
 
+// Where a map link leads is decided by what it finally names, however the
+// links are written: nothing under /dev is "File not found" and nothing is
+// created there; a regular file, wherever it lives, is emptied first.
+TEST(CopiaSpool, MapLinksAreDecidedByWhatTheyFinallyName) {
+    const std::string tag = "/dev/quorin-test-" + std::to_string(::getpid());
+    {
+        SpoolFolder s("A\r\n");
+        // lpt1 -> ../../../../dev/..., written relative to the map folder.
+        std::string up;
+        for (const char c : s.drive.path("map"))
+            if (c == '/')
+                up += "../";
+        s.drive.link("map/lpt1", up + tag.substr(1) + "-rel");
+        s.drive.link("run-x", tag + "-chain"); // lpt2 -> run-x -> /dev/...
+        s.drive.link("map/lpt2", s.drive.path("run-x"));
+        s.drive.use();
+        for (const char *device : {"LPT1", "LPT2"}) {
+            EXPECT_EQ(raisedBy([&] { CopiaSpool(device, "TmpA.IMP"); }),
+                      (Raised{2, "File not found"}))
+                << device;
+        }
+        EXPECT_EQ(::access((tag + "-rel").c_str(), F_OK), -1) << "a file was created in /dev";
+        EXPECT_EQ(::access((tag + "-chain").c_str(), F_OK), -1) << "a file was created in /dev";
+        ::unlink((tag + "-rel").c_str());
+        ::unlink((tag + "-chain").c_str());
+        s.check();
+    }
+    {
+        SpoolFolder s("A\r\n");
+        const std::string shm = "/dev/shm/quorin-test-" + std::to_string(::getpid());
+        s.drive.link("map/lpt1", shm);
+        s.drive.link("map/lpt3", s.drive.path("hop")); // lpt3 -> hop -> out.prn (relative)
+        s.drive.link("hop", "c/spool/out.prn");
+        s.drive.use();
+        for (const auto &[device, path] :
+             {std::pair<const char *, std::string>{"LPT1", shm}, {"LPT3", s.out()}}) {
+            {
+                std::ofstream old(path, std::ios::binary);
+                old << std::string(500, 'X');
+            }
+            CopiaSpool(device, "TmpA.IMP");
+            EXPECT_EQ(readAll(path), "A\r\n") << device << ": the old text is left";
+        }
+        ::unlink(shm.c_str());
+        s.check();
+    }
+}
+
+// Names Windows cannot create give its error and create nothing; the
+// namespaces name the plain file.
+TEST(CopiaSpool, NamesReadAsWindowsReadsThem) {
+    const struct {
+        std::string device;
+        Raised raised;
+        const char *written; // below C:\spool, or null
+    } cases[] = {
+        {"   ", {123, "I/O error 123"}, nullptr},
+        {"...", {123, "I/O error 123"}, nullptr},
+        {"C:\\spool\\SAIDA\\ . ", {123, "I/O error 123"}, nullptr},
+        {"C:\\spool\\SAIDA\\tb.txt\\", {123, "I/O error 123"}, nullptr},
+        {"C:\\spool\\SAIDA\\LPT1\\", {123, "I/O error 123"}, nullptr},
+        {"\\\\?\\C:\\spool\\SAIDA\\q.txt", {}, "SAIDA/q.txt"},
+        {"\\\\.\\C:\\spool\\SAIDA\\x.txt", {}, "SAIDA/x.txt"},
+        {"\\\\?\\C:\\spool\\SAIDA\\..\\q.txt", {123, "I/O error 123"}, nullptr},
+        {std::string("out.prn\0\0junk", 14), {}, "out.prn"}, // a name ends at a NUL
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\n");
+        s.drive.mkdir("c/spool/SAIDA");
+        s.drive.file("c/spool/SAIDA/tb.txt", "keep");
+        EXPECT_EQ(raisedBy([&] { CopiaSpool(c.device, "TmpA.IMP"); }), c.raised) << c.device;
+        EXPECT_EQ(readAll(s.out("SAIDA/tb.txt")), "keep") << c.device;
+        std::vector<std::string> names;
+        for (const char *folder : {"c/spool", "c/spool/SAIDA"})
+            for (const auto &e : std::filesystem::directory_iterator(s.drive.path(folder)))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"SAIDA", "TmpA.IMP", "tb.txt"};
+        if (c.written) {
+            EXPECT_EQ(readAll(s.out(c.written)), "A\r\n") << c.device;
+            const std::string name = std::filesystem::path(c.written).filename().string();
+            expected.push_back(name);
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(names, expected) << c.device;
+        s.check();
+    }
+}
+
 TEST(CopiaSpool, NetworkNamesThatClimbOutAreBadNetworkNames) {
     const struct {
         const char *device;
@@ -630,7 +734,7 @@ TEST(CopiaSpool, NetworkNamesThatClimbOutAreBadNetworkNames) {
     } cases[] = {
         {"\\\\..\\..\\escaped.txt", {53, "I/O error 53"}},
         {"\\\\..\\Q", {53, "I/O error 53"}},
-        {"\\\\.\\Q", {53, "I/O error 53"}},
+        {"\\\\.\\Q", {2, "File not found"}}, // the device namespace holds no Q
         {"\\\\SRV\\..", {67, "I/O error 67"}},
         {"//srv/.", {67, "I/O error 67"}},
     };

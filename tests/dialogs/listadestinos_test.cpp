@@ -47,6 +47,12 @@ TEST(SplitLines, CrLfOrCrLfEndALineNulEndsTheTextBytesAreKept) {
         {std::string("\0a", 2), {}},
         {"Caf\xe9\n\x80\x81\xff", {"Caf\xe9", "\x80\x81\xff"}},
         {"VISUALIZAR\n", {"VISUALIZAR"}},
+        // A file saved as UTF-8 with its byte-order mark: the mark is no text.
+        {"\xEF\xBB\xBFLPT1\r\nCOM2", {"LPT1", "COM2"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}}, // only one, at the start
+        {"x\n\xEF\xBB\xBFy", {"x", "\xEF\xBB\xBFy"}},
+        {"\xEF\xBBLPT1", {"\xEF\xBBLPT1"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ListaDestinos::SplitLines(c.content), c.lines)

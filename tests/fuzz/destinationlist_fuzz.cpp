@@ -6,7 +6,8 @@
 //              16385 or all)
 //
 // Models:
-//   lines    a line ends at CR, at LF or at CR LF; a NUL byte ends the text;
+//   lines    a UTF-8 byte-order mark at the start is dropped; a line ends at
+//            CR, at LF or at CR LF; a NUL byte ends the text;
 //            bytes are kept as they are; a last line without a break is an
 //            entry; a break at the very end adds no entry; no text, no entry.
 //   device   p = the 1-based start of the first " on ", trying the start
@@ -41,6 +42,8 @@ using namespace quorin::fuzz;
 namespace {
 
 std::vector<std::string> modelLines(std::string_view content) {
+    if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF")
+        content.remove_prefix(3);
     std::vector<std::string> lines;
     std::string current;
     bool open = false; // bytes seen since the last break

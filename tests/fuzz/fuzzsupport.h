@@ -172,20 +172,19 @@ private:
     std::string m_path;
 };
 
-// A drive map in a scratch folder: "map/c:" linked to "c/", the file layer
-// reading it ($QUORIN_DOSDEVICES) and the process in C:\ after enter().
+// A drive map in a scratch folder: "map/c:" linked to "c/", put in front of
+// the program's own by enter(), which also puts the process in C:\.
 class ScratchDrive {
 public:
     ScratchDrive() {
         folder.mkdir("map");
         folder.mkdir("c");
         folder.link("map/c:", folder.path("c"));
-        ::setenv("QUORIN_DOSDEVICES", folder.path("map").c_str(), 1);
     }
     ~ScratchDrive() {
         if (::chdir("/") != 0)
             std::perror("chdir /");
-        fs::FileSystem::reset();
+        m_use.reset();
     }
     ScratchDrive(const ScratchDrive &) = delete;
     ScratchDrive &operator=(const ScratchDrive &) = delete;
@@ -193,14 +192,21 @@ public:
     std::string c(const std::string &rel = "") const {
         return rel.empty() ? folder.path("c") : folder.path("c/" + rel);
     }
-    // The process in C:\ and the file layer started afresh from there.
+    // The process in C:\ and the file layer started afresh from there, on
+    // the map as it is now.
     void enter() const {
         if (::chdir(c().c_str()) != 0)
             fuzzFail("cannot enter " + c());
-        fs::FileSystem::reset();
+        m_use.reset(); // the one before goes first: overrides nest
+        m_map.emplace(fs::DriveMap::Places{folder.path("map"), {}, {}, {}});
+        m_use.emplace(*m_map);
     }
 
     ScratchFolder folder;
+
+private:
+    mutable std::optional<fs::DriveMap> m_map;
+    mutable std::optional<ScopedOverride<fs::DriveMap>> m_use;
 };
 
 // The real system calls, except that a read hands out at most `maxRead`

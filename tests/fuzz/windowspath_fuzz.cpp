@@ -13,10 +13,13 @@
 //   map/lpt1             -> lpt1.out
 // and, outside every drive and share, outside.txt and secret/.
 //
-// For every name, the model takes it apart: "\\server\share" (either
-// slash), "X:", or neither (the current drive or share); then the rest's
-// components. It expects
-//   3    an empty server or share, an unknown share, or an unknown drive;
+// For every name, the model cuts it at its first NUL and takes it apart: the
+// namespaces "\\.\" and "\\?\" (a device; "X:"; "UNC\"; anything else 2,
+// or 3 when a path follows), "\\server\share" (either slash), "X:", or
+// neither (the current drive or share); then the rest's components (after
+// "\\?\" only "\" separates and "." and ".." are refused). It expects
+//   3    an empty server or share, an unknown share, an unknown drive, or a
+//        device in the namespace (no path);
 //   53   a server "." or "..";  67  a share "." or "..";
 //   123  a server, share or component holding a control byte or
 //        < > : " | * ?;
@@ -31,15 +34,17 @@
 //     then the process is in that path, and the current directory's Windows
 //     name leads back to it; otherwise it fails with the expected code, or 2
 //     or 3 for a missing directory, and the process stays where it was;
-//   - dosDeviceName gives nothing or a reserved name that the name holds,
-//     and deviceTarget gives a device exactly then; isValidWindowsName and
-//     badNetworkName agree with the model;
+//   - WindowsPath::classify carries exactly the error the model gives the
+//     name by itself (not the map's 3), names nothing or a reserved device
+//     that the name holds, which the map then has a target for;
+//     isValidWindowsName agrees with the model;
 //   - the whole run, repeated from the same start, gives the same results.
 // Nothing may throw but EInOutError.
 #include "fuzzsupport.h"
 #include "platform/fs/filesystem.h"
 #include "platform/fs/wildcard.h"
 #include "platform/fs/windowsname.h"
+#include "platform/fs/windowspath.h"
 #include "platform/rtl/inouterror.h"
 
 #include <sys/stat.h>
@@ -105,15 +110,49 @@ bool modelValid(std::string_view component) {
     return true;
 }
 
+bool isReserved(const std::string &device) {
+    static const char *const names[] = {
+        "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
+        "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+    return std::find(std::begin(names), std::end(names), device) != std::end(names);
+}
+
 struct Expected {
-    int code = 0;     // EInOutError expected from toLinuxPath, 0 for a path
-    std::string root; // the Linux root the path must lie in
+    int code = 0;      // EInOutError expected from toLinuxPath, 0 for a path
+    int nameError = 0; // the error the name carries by itself (classify)
+    std::string root;  // the Linux root the path must lie in
 };
 
+Expected failing(int code, bool ofTheName = true) {
+    return {code, ofTheName ? code : 0, ""};
+}
+
 Expected model(std::string_view name, const std::string &currentRoot) {
+    if (const std::size_t nul = name.find('\0'); nul != std::string_view::npos)
+        name = name.substr(0, nul); // a Windows name ends at its first NUL
     std::string_view rest = name;
     Expected e;
-    if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
+    bool longPath = false;
+    bool unc = rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1]);
+    if (unc && rest.size() >= 4 && (rest[2] == '.' || rest[2] == '?') && isSeparator(rest[3])) {
+        // The device namespace "\\.\" and the long-path prefix "\\?\".
+        longPath = rest[2] == '?';
+        const std::string_view after = rest.substr(4);
+        if (isReserved(lower(after)))
+            return {3, 0, ""}; // a device: no path
+        if (after.size() >= 2 && after[1] == ':' &&
+            ((after[0] >= 'a' && after[0] <= 'z') || (after[0] >= 'A' && after[0] <= 'Z')) &&
+            (after.size() == 2 || isSeparator(after[2]))) {
+            unc = false;
+            rest = after;
+        } else if (after.size() >= 4 && lower(after.substr(0, 3)) == "unc" &&
+                   isSeparator(after[3])) {
+            rest = after.substr(2); // "C\SERVER\...": two characters before SERVER
+        } else {
+            return failing(after.find_first_of("\\/") == std::string_view::npos ? 2 : 3);
+        }
+    }
+    if (unc) {
         rest.remove_prefix(2);
         std::size_t end = 0;
         while (end < rest.size() && !isSeparator(rest[end]))
@@ -128,26 +167,27 @@ Expected model(std::string_view name, const std::string &currentRoot) {
         const std::string_view share = rest.substr(0, end);
         rest.remove_prefix(end);
         if (server.empty() || share.empty())
-            return {3, ""};
+            return failing(3);
         if (server == "." || server == "..")
-            return {53, ""};
+            return failing(53);
         if (share == "." || share == "..")
-            return {67, ""};
+            return failing(67);
         if (!modelValid(server) || !modelValid(share))
-            return {123, ""};
+            return failing(123);
         // Server and share names are matched case-blind (wildcard.h).
         if (fs::caseBlindEqual(server, "srv") && fs::caseBlindEqual(share, "share"))
             e.root = drives().root("shared");
         else if (fs::caseBlindEqual(server, "srv2") && fs::caseBlindEqual(share, "docs"))
             e.root = drives().root("map/unc/Srv2/docs");
         else
-            return {3, ""};
+            e = {3, 0, ""}; // the map has no such share; the components still count
     } else if (rest.size() >= 2 && rest[1] == ':' &&
                ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'))) {
         const std::string letter = lower(rest.substr(0, 1));
         if (letter != "c" && letter != "d")
-            return {3, ""};
-        e.root = drives().root(letter);
+            e = {3, 0, ""};
+        else
+            e.root = drives().root(letter);
         rest.remove_prefix(2);
     } else {
         e.root = currentRoot;
@@ -155,10 +195,11 @@ Expected model(std::string_view name, const std::string &currentRoot) {
     std::size_t i = 0;
     while (i < rest.size()) {
         std::size_t j = i;
-        while (j < rest.size() && !isSeparator(rest[j]))
+        while (j < rest.size() && !(longPath ? rest[j] == '\\' : isSeparator(rest[j])))
             ++j;
-        if (!modelValid(rest.substr(i, j - i)))
-            return {123, ""};
+        const std::string_view part = rest.substr(i, j - i);
+        if (!modelValid(part) || (longPath && (part == "." || part == "..")))
+            return failing(123);
         i = j + 1;
     }
     return e;
@@ -180,13 +221,6 @@ bool inside(const std::string &path, const std::string &root) {
 std::string cwd() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("<none>");
-}
-
-bool isReserved(const std::string &device) {
-    static const char *const names[] = {
-        "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
-        "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-    return std::find(std::begin(names), std::end(names), device) != std::end(names);
 }
 
 // One run over the names from a fresh start; returns what it saw.
@@ -229,12 +263,16 @@ std::string run(const std::vector<std::string_view> &names) {
                        "directoryExists(" + shown + ") for " + escaped(path) + ", no directory");
         log += file ? "|file" : directory ? "|dir" : "|none";
 
-        const std::optional<std::string> device = fs::dosDeviceName(name);
+        const fs::WindowsPath classified = fs::WindowsPath::classify(name);
+        FUZZ_CHECK(classified.error() == expected.nameError,
+                   "classify(" + shown + ") carries " + std::to_string(classified.error()) +
+                       ", expected " + std::to_string(expected.nameError));
+        const std::optional<std::string> &device = classified.device();
         if (device)
             FUZZ_CHECK(isReserved(*device) && lower(name).find(*device) != std::string::npos,
-                       "dosDeviceName(" + shown + ") is " + escaped(*device));
-        FUZZ_CHECK(fileSystem.deviceTarget(name).has_value() == device.has_value(),
-                   "deviceTarget(" + shown + ") disagrees with dosDeviceName");
+                       "classify(" + shown + ") names the device " + escaped(*device));
+        FUZZ_CHECK(!device || fileSystem.map().device(*device).has_value(),
+                   "the map has no target for the device of " + shown);
         log += "|" + device.value_or("-");
 
         const std::string before = cwd();
@@ -279,14 +317,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (std::string_view part : splitParts(component, '/', SIZE_MAX))
                 FUZZ_CHECK(fs::isValidWindowsName(part) == modelValid(part),
                            "isValidWindowsName(" + escaped(part) + ")");
-        const std::vector<std::string_view> halves = splitParts(name, '\\', 2);
-        const std::string_view server = halves[0];
-        const std::string_view share = halves.size() > 1 ? halves[1] : std::string_view();
-        const int code = server == "." || server == ".." ? 53
-                         : share == "." || share == ".." ? 67
-                                                         : 0;
-        FUZZ_CHECK(fs::badNetworkName(server, share) == code,
-                   "badNetworkName(" + escaped(server) + ", " + escaped(share) + ")");
     }
 
     const KeepCurrentDirectory keep;

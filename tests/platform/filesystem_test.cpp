@@ -1,4 +1,6 @@
+#include "platform/fs/drivemap.h"
 #include "platform/fs/filesystem.h"
+#include "platform/fs/windowspath.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
 #include "tests/support/errorcode.h"
@@ -12,6 +14,12 @@ using namespace quorin;
 using fs::FileSystem;
 
 namespace {
+
+// The map's target for the DOS device a name stands for.
+std::optional<std::string> deviceTarget(std::string_view name) {
+    const auto device = fs::WindowsPath::classify(name).device();
+    return device ? FileSystem::instance().map().device(*device) : std::nullopt;
+}
 
 // Drive C: with a few folders and files, D: beside it.
 class Drives : public ::testing::Test {
@@ -69,6 +77,10 @@ TEST_F(Drives, WindowsNamesMapToLinuxPaths) {
         {"C:\\lat\xe9", "c/lat\xe9"},
         {"C:\\NOVO\xc9.txt", "c/NOVO\xc3\x89.txt"}, // to be created: as Linux spells it
         {"", "c"},
+        // The namespaces name the same files.
+        {"\\\\?\\C:\\RODEDOROD\\q.txt", "c/RODEDOROD/q.txt"},
+        {"\\\\.\\c:\\rodedorod\\x.txt", "c/RODEDOROD/x.txt"},
+        {"C:\\RODEDOROD\0\0garbage", "c/RODEDOROD"}, // the name ends at a NUL
     };
     auto &fs = FileSystem::instance();
     for (const auto &c : cases)
@@ -92,7 +104,8 @@ TEST_F(Drives, BadNamesAreRefused) {
         {"ab:\\x", 123},
         // No network name climbs out of the map of shares.
         {"\\\\..\\..\\escaped.txt", 53},
-        {"\\\\.\\share\\x", 53},
+        {"\\\\.\\share\\x", 3}, // the device namespace holds no such thing
+        {"\\\\.\\LPT1", 3},     // a device is no path
         {"//../x", 53},
         {"\\\\srv\\..\\x", 67},
         {"\\\\srv\\.", 67},
@@ -222,52 +235,76 @@ TEST(FileSystemStart, StartUpDirectoryNamesTheCurrentDrive) {
     EXPECT_EQ(fs.currentDirectory(), "C:\\sub");
 }
 
+// The map's folder, first that applies: $QUORIN_DOSDEVICES (even when it is
+// missing), $WINEPREFIX/dosdevices, ~/.wine/dosdevices, the system-wide
+// folder, the built-ins.
 TEST(FileSystemMap, WhereTheMapComesFrom) {
     test::TempDrive d;
-    d.mkdir("home");
-    d.mkdir("home/.wine");
-    d.mkdir("home/.wine/dosdevices");
-    d.mkdir("homec");
+    for (const char *dir :
+         {"home", "home/.wine", "home/.wine/dosdevices", "homec", "prefix", "prefix/dosdevices",
+          "prefixc", "plainhome", "etc", "etc/dosdevices", "etcc"})
+        d.mkdir(dir);
     d.link("home/.wine/dosdevices/c:", d.path("homec"));
+    d.link("prefix/dosdevices/c:", d.path("prefixc"));
+    d.link("etc/dosdevices/c:", d.path("etcc"));
+
+    const std::string etc = d.path("etc/dosdevices");
+    const std::string noEtc = d.path("etc/none");
+    const struct {
+        std::optional<std::string> dosdevices, wineprefix;
+        std::string home, system;
+        std::optional<std::string> cRoot; // nullopt: no drive C:
+    } cases[] = {
+        {d.path("map"), d.path("prefix"), d.path("home"), etc, d.c()},
+        {d.path("nomap"), d.path("prefix"), d.path("home"), etc, std::nullopt},
+        {std::nullopt, d.path("prefix"), d.path("home"), etc, d.path("prefixc")},
+        {std::nullopt, d.path("nothere"), d.path("home"), etc, d.path("homec")},
+        {std::nullopt, std::nullopt, d.path("home"), etc, d.path("homec")},
+        {std::nullopt, std::nullopt, d.path("plainhome"), etc, d.path("etcc")},
+        {std::nullopt, std::nullopt, d.path("plainhome"), noEtc, "/"},
+    };
+    for (const auto &c : cases) {
+        fs::DriveMap map(fs::DriveMap::Places{c.dosdevices, c.wineprefix, c.home, c.system});
+        ScopedOverride<fs::DriveMap> use(map);
+        const auto drive = map.drives().find('c');
+        EXPECT_EQ(drive == map.drives().end() ? std::nullopt : std::optional(drive->second),
+                  c.cRoot)
+            << c.cRoot.value_or("none");
+        if (c.cRoot)
+            EXPECT_EQ(FileSystem::instance().toLinuxPath("C:\\"), *c.cRoot);
+        else
+            EXPECT_EQ(test::ioErrorCode([] { FileSystem::instance().toLinuxPath("C:\\"); }), 3);
+    }
+}
+
+// A relative $QUORIN_DOSDEVICES or $WINEPREFIX is taken against the folder
+// the program is in when the map is read, whatever folder is entered later.
+TEST(FileSystemMap, RelativePlacesAreTakenFromTheStartFolder) {
+    test::TempDrive d;
     d.mkdir("prefix");
     d.mkdir("prefix/dosdevices");
     d.mkdir("prefixc");
     d.link("prefix/dosdevices/c:", d.path("prefixc"));
-    d.mkdir("plainhome");
-
-    const char *savedHome = std::getenv("HOME");
-    const std::string home = savedHome ? savedHome : "";
+    const char *savedMap = std::getenv("QUORIN_DOSDEVICES");
     const char *savedPrefix = std::getenv("WINEPREFIX");
-    const std::string prefix = savedPrefix ? savedPrefix : "";
-
-    const struct {
-        bool dosdevices;
-        const char *wineprefix; // below the temporary folder, or null
-        const char *home;
-        std::string cRoot;
-    } cases[] = {
-        {true, "prefix", "home", d.c()},
-        {false, "prefix", "home", d.path("prefixc")},
-        {false, "nothere", "home", d.path("homec")},
-        {false, nullptr, "home", d.path("homec")},
-        {false, nullptr, "plainhome", "/"},
-    };
-    for (const auto &c : cases) {
-        if (c.dosdevices)
-            ::setenv("QUORIN_DOSDEVICES", d.path("map").c_str(), 1);
-        else
-            ::unsetenv("QUORIN_DOSDEVICES");
-        if (c.wineprefix)
-            ::setenv("WINEPREFIX", d.path(c.wineprefix).c_str(), 1);
-        else
-            ::unsetenv("WINEPREFIX");
-        ::setenv("HOME", d.path(c.home).c_str(), 1);
-        FileSystem::reset();
-        EXPECT_EQ(FileSystem::instance().toLinuxPath("C:\\"), c.cRoot) << c.cRoot;
-    }
-    ::setenv("HOME", home.c_str(), 1);
-    if (savedPrefix)
-        ::setenv("WINEPREFIX", prefix.c_str(), 1);
+    const std::optional<std::string> map =
+        savedMap ? std::optional<std::string>(savedMap) : std::nullopt;
+    const std::optional<std::string> prefix =
+        savedPrefix ? std::optional<std::string>(savedPrefix) : std::nullopt;
+    ASSERT_EQ(::chdir(d.path().c_str()), 0);
+    ::setenv("QUORIN_DOSDEVICES", "map", 1);
+    ::setenv("WINEPREFIX", "prefix", 1);
+    const fs::DriveMap::Places places = fs::DriveMap::Places::fromEnvironment();
+    EXPECT_EQ(places.quorinDosdevices, d.path("map"));
+    EXPECT_EQ(places.winePrefix, d.path("prefix"));
+    ::unsetenv("QUORIN_DOSDEVICES");
+    const fs::DriveMap::Places wine = fs::DriveMap::Places::fromEnvironment();
+    ASSERT_EQ(::chdir("/"), 0);
+    EXPECT_EQ(fs::DriveMap(wine).drives().at('c'), d.path("prefixc"));
+    if (map)
+        ::setenv("QUORIN_DOSDEVICES", map->c_str(), 1);
+    if (prefix)
+        ::setenv("WINEPREFIX", prefix->c_str(), 1);
     else
         ::unsetenv("WINEPREFIX");
 }
@@ -275,19 +312,13 @@ TEST(FileSystemMap, WhereTheMapComesFrom) {
 TEST(FileSystemMap, BuiltInDefaults) {
     test::TempDrive d;
     d.mkdir("emptyhome");
-    const char *savedHome = std::getenv("HOME");
-    const std::string home = savedHome ? savedHome : "";
-    const char *savedPrefix = std::getenv("WINEPREFIX");
-    const std::string prefix = savedPrefix ? savedPrefix : "";
-    ::unsetenv("QUORIN_DOSDEVICES");
-    ::unsetenv("WINEPREFIX");
-    ::setenv("HOME", d.path("emptyhome").c_str(), 1);
-    FileSystem::reset();
+    fs::DriveMap map(fs::DriveMap::Places{{}, {}, d.path("emptyhome"), d.path("noetc")});
+    ScopedOverride<fs::DriveMap> use(map);
     auto &fs = FileSystem::instance();
 
     EXPECT_EQ(fs.toLinuxPath("C:\\etc"), "/etc");
     EXPECT_EQ(fs.toLinuxPath("z:\\ETC"), "/etc");
-    EXPECT_EQ(fs.mapFolder(), "");
+    EXPECT_EQ(map.folder(), "");
     const struct {
         const char *name;
         std::optional<std::string> target;
@@ -298,11 +329,7 @@ TEST(FileSystemMap, BuiltInDefaults) {
         {"LPT10", std::nullopt}, {"PRINTER", std::nullopt}, {"", std::nullopt},
     };
     for (const auto &c : devices)
-        EXPECT_EQ(fs.deviceTarget(c.name), c.target) << c.name;
-
-    ::setenv("HOME", home.c_str(), 1);
-    if (savedPrefix)
-        ::setenv("WINEPREFIX", prefix.c_str(), 1);
+        EXPECT_EQ(deviceTarget(c.name), c.target) << c.name;
 }
 
 TEST(FileSystemMap, DevicesAndSharesFromTheMap) {
@@ -320,18 +347,22 @@ TEST(FileSystemMap, DevicesAndSharesFromTheMap) {
     d.use();
     auto &fs = FileSystem::instance();
 
-    EXPECT_EQ(fs.deviceTarget("lpt1"), d.path("out.txt"));
-    EXPECT_EQ(fs.deviceTarget("PRN"), d.path("out.txt")); // follows the map's lpt1
-    EXPECT_EQ(fs.deviceTarget("COM2:"), "/dev/ttyUSB0");
-    EXPECT_EQ(fs.deviceTarget("LPT2"), "/dev/lp1"); // missing in the map: default
+    EXPECT_EQ(deviceTarget("lpt1"), d.path("out.txt"));
+    EXPECT_EQ(deviceTarget("PRN"), d.path("out.txt")); // follows the map's lpt1
+    EXPECT_EQ(deviceTarget("COM2:"), "/dev/ttyUSB0");
+    EXPECT_EQ(deviceTarget("LPT2"), "/dev/lp1"); // missing in the map: default
 
-    EXPECT_EQ(fs.uncTarget("SERVER", "share"), d.path("share"));
+    const auto shareRoot = [&](std::string_view server, std::string_view share) {
+        const auto found = fs.map().share(server, share);
+        return found ? std::optional<std::string>(found->root) : std::nullopt;
+    };
+    EXPECT_EQ(shareRoot("SERVER", "share"), d.path("share"));
     // A share whose target does not exist yet is a file to be created.
-    EXPECT_EQ(fs.uncTarget("server", "later"), d.path("later.prn"));
-    EXPECT_EQ(fs.uncTarget("server", ".."), std::nullopt);
-    EXPECT_EQ(fs.uncTarget("server", "QUEUE"), d.path("out.txt"));
-    EXPECT_EQ(fs.uncTarget("server", "none"), std::nullopt);
-    EXPECT_EQ(fs.uncTarget("other", "share"), std::nullopt);
+    EXPECT_EQ(shareRoot("server", "later"), d.path("later.prn"));
+    EXPECT_EQ(shareRoot("server", ".."), std::nullopt);
+    EXPECT_EQ(shareRoot("server", "QUEUE"), d.path("out.txt"));
+    EXPECT_EQ(shareRoot("server", "none"), std::nullopt);
+    EXPECT_EQ(shareRoot("other", "share"), std::nullopt);
 
     EXPECT_EQ(fs.toLinuxPath("\\\\server\\QUEUE"), d.path("out.txt"));
     EXPECT_TRUE(fs.directoryExists("\\\\SERVER\\SHARE\\SUB"));

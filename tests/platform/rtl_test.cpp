@@ -132,6 +132,29 @@ TEST(InOutError, LinuxErrorsMapToWindowsCodesWithTheirMessages) {
         EXPECT_EQ(EInOutError(c.code).message(), c.message) << c.code;
 }
 
+// The message stays the Windows text; the detail tells the administrator the
+// operation, the Linux path and the system's own text, the innermost first.
+TEST(InOutError, CarriesWhatAnAdministratorNeeds) {
+    EInOutError e = EInOutError::fromErrno(ENXIO);
+    EXPECT_EQ(e.systemError(), ENXIO);
+    EXPECT_EQ(e.detail(), "No such device or address");
+    e.about("open for writing", "/run/port");
+    e.about("enter folder", "/elsewhere"); // an outer caller does not overwrite it
+    EXPECT_EQ(e.message(), "I/O error 21");
+    EXPECT_EQ(e.operation(), "open for writing");
+    EXPECT_EQ(e.linuxPath(), "/run/port");
+    EXPECT_EQ(e.detail(), "open for writing /run/port: No such device or address");
+
+    EInOutError named(IoCode::InvalidName);
+    EXPECT_EQ(named.errorCode(), 123);
+    EXPECT_EQ(named.detail(), "");
+    named.about("open for writing", "/srv/x");
+    EXPECT_EQ(named.detail(), "open for writing /srv/x");
+    const Exception &base = named;
+    EXPECT_EQ(base.detail(), "open for writing /srv/x");
+    EXPECT_EQ(Exception("plain").detail(), "");
+}
+
 TEST(AnsiText, Utf8WhenValidElseWindows1252) {
     const struct {
         std::string bytes;

@@ -1,12 +1,15 @@
 // TempDrive: a throw-away drive map for the file layer's tests.
 //
-// A temporary folder holding "map/" (the drive map, $QUORIN_DOSDEVICES) with
-// "c:" linked to "c/"; more drives, devices and shares can be linked in. The
-// file layer is reset to read it; the destructor restores the process's
-// current directory and the environment and resets the layer again.
+// A temporary folder holding "map/" (a drive map) with "c:" linked to "c/";
+// more drives, devices and shares can be linked in. The map is put in front
+// of the program's own (ScopedOverride<fs::DriveMap>), so the current folders
+// start afresh from the process's current directory; the destructor restores
+// that directory and the map in use before.
 #pragma once
 
+#include "platform/fs/drivemap.h"
 #include "platform/fs/filesystem.h"
+#include "platform/rtl/scopedoverride.h"
 
 #include <QTemporaryDir>
 
@@ -17,7 +20,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -28,8 +30,6 @@ public:
     TempDrive() {
         char cwd[PATH_MAX];
         m_savedCwd = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
-        if (const char *v = std::getenv("QUORIN_DOSDEVICES"))
-            m_savedEnv = v;
         EXPECT_TRUE(m_dir.isValid());
         char real[PATH_MAX];
         m_root = ::realpath(m_dir.path().toStdString().c_str(), real) ? real : "";
@@ -41,11 +41,7 @@ public:
     ~TempDrive() {
         if (::chdir(m_savedCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << m_savedCwd;
-        if (m_savedEnv)
-            ::setenv("QUORIN_DOSDEVICES", m_savedEnv->c_str(), 1);
-        else
-            ::unsetenv("QUORIN_DOSDEVICES");
-        fs::FileSystem::reset();
+        m_use.reset();
     }
     TempDrive(const TempDrive &) = delete;
     TempDrive &operator=(const TempDrive &) = delete;
@@ -72,12 +68,13 @@ public:
         ASSERT_EQ(::symlink(target.c_str(), path(rel).c_str()), 0) << rel;
     }
     // Reads the map again, starting from the process's current directory.
-    void use() const {
-        ::setenv("QUORIN_DOSDEVICES", path("map").c_str(), 1);
-        fs::FileSystem::reset();
+    void use() {
+        m_use.reset(); // the one before goes first: overrides nest
+        m_map.emplace(fs::DriveMap::Places{path("map"), {}, {}, {}});
+        m_use.emplace(*m_map);
     }
     // Goes to a folder below the temporary folder, then reads the map again.
-    void startIn(const std::string &rel) const {
+    void startIn(const std::string &rel) {
         ASSERT_EQ(::chdir(path(rel).c_str()), 0) << rel;
         use();
     }
@@ -91,7 +88,8 @@ private:
     QTemporaryDir m_dir;
     std::string m_root;
     std::string m_savedCwd;
-    std::optional<std::string> m_savedEnv;
+    std::optional<fs::DriveMap> m_map;
+    std::optional<ScopedOverride<fs::DriveMap>> m_use;
 };
 
 } // namespace quorin::test
