@@ -33,6 +33,26 @@ check "file destinations: the first file was not opened" test ! -e "$CDRIVE/SAID
 check "file destinations: LPT1 was not opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt"
 check_eq "file destinations: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/RODEDOROD/Tmp0001.IMP")"
 
+# --- 1b. The dialog closed by the window system (its close box under a window
+# manager, WM_DELETE_WINDOW) after the user moved to the first entry: nothing
+# is chosen, nothing is written or opened, the program ends with 0.
+new_drive closed
+mkdir -p "$CDRIVE/SAIDA"
+make_report "$CDRIVE/Tmp0001.IMP"
+before=$(stamp "$CDRIVE/Tmp0001.IMP")
+printf 'C:\\SAIDA\\um.txt\r\nC:\\SAIDA\\dois.txt\r\n' >"$CDRIVE/Printers.txt"
+ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+dialog=$(wait_dialog)
+check "closed dialog: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    press Up
+    close_window "$dialog"
+fi
+check_eq "closed dialog: exit code" 0 "$(wait_exit 30)"
+check_eq "closed dialog: nothing written anywhere" "" "$(ls "$CDRIVE/SAIDA")"
+check_eq "closed dialog: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/Tmp0001.IMP")"
+
 # --- 2. OK at once: "VISUALIZAR" starts the desktop's viewer, nothing else.
 new_drive viewer
 mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"
