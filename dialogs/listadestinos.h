@@ -53,6 +53,7 @@
 #pragma once
 
 #include "dialogs/printersource.h"
+#include "platform/cups/printer.h"
 #include "platform/widgets/stringslist.h"
 #include "shared/confimpressao.h"
 
@@ -66,7 +67,9 @@ class ListaDestinos {
 public:
     static constexpr const char *PrinterListFile = "C:\\Printers.txt";
     static constexpr const char *Preview = Visualizar;
-    static constexpr int DeviceNameMax = 50;
+    // At most this many characters of an entry make its device name; the
+    // printer object's entries are built to come through it (one rule).
+    static constexpr std::size_t DeviceNameMax = TPrinter::PortTextMax;
     static constexpr std::size_t FileSizeMax = 1024 * 1024;
 
     ListaDestinos(StringsList &display, StringsList &devices, StringsList &printerCopy);
