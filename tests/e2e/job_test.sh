@@ -53,6 +53,31 @@ check_eq "closed dialog: exit code" 0 "$(wait_exit 30)"
 check_eq "closed dialog: nothing written anywhere" "" "$(ls "$CDRIVE/SAIDA")"
 check_eq "closed dialog: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/Tmp0001.IMP")"
 
+# --- 1c. Scaled by the user (QT_SCALE_FACTOR 1.5): the dialog's outer bounds,
+# frame included, are the design's scaled, under a window manager too; OK
+# still prints.
+new_drive scaled
+mkdir -p "$CDRIVE/SAIDA"
+make_report "$CDRIVE/Tmp0001.IMP"
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+start_quorin QT_SCALE_FACTOR=1.5
+dialog=$(wait_dialog)
+check "scaled: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    # 219, 163, 375 x 266 times 1.5, within the rounding of each edge.
+    near() { # near "X Y W H" "X Y W H": each within 2 pixels
+        awk -v a="$1" -v b="$2" 'BEGIN { split(a, p); split(b, q)
+            for (i = 1; i <= 4; i++) if (p[i] - q[i] > 2 || q[i] - p[i] > 2) exit 1 }'
+    }
+    geometry=""
+    wait_for 5 eval 'geometry=$(outer_geometry "$dialog"); near "$geometry" "328 244 562 399"'
+    check_eq "scaled: the dialog's outer bounds are the design's times 1.5" "328 244 562 399 (2 px)" \
+        "$(near "$geometry" "328 244 562 399" && echo "328 244 562 399 (2 px)" || echo "$geometry")"
+    press Up Tab space
+fi
+check_eq "scaled: exit code" 0 "$(wait_exit 30)"
+check_eq "scaled: the file holds the converted report" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
+
 # --- 2. OK at once: "VISUALIZAR" starts the desktop's viewer, nothing else.
 new_drive viewer
 mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"
