@@ -78,6 +78,26 @@ fi
 check_eq "scaled: exit code" 0 "$(wait_exit 30)"
 check_eq "scaled: the file holds the converted report" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
 
+# --- 1d. Which report is taken: the word sort passes over the hyphen
+# (Tmp-9.IMP after Tmp5.IMP), and a hidden report as Samba marks it today
+# (an empty text, then a version 5 block with the hidden bit) is left out.
+new_drive which
+mkdir -p "$CDRIVE/SAIDA"
+printf 'cinco\r\n' >"$CDRIVE/Tmp5.IMP"
+make_report "$CDRIVE/Tmp-9.IMP"
+printf 'oculto\r\n' >"$CDRIVE/Tmp99.IMP"
+setfattr -n user.DOSATTRIB -v 0x00050005001100000022000000000000000000000000e0b3c0d3d8d901 \
+    "$CDRIVE/Tmp99.IMP"
+check "which report: the hidden mark is set" \
+    eval 'getfattr -n user.DOSATTRIB "$CDRIVE/Tmp99.IMP" >/dev/null 2>&1'
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+start_quorin
+dialog=$(wait_dialog)
+check "which report: the dialog has the focus" test -n "$dialog"
+[ -n "$dialog" ] && press Up Tab space
+check_eq "which report: exit code" 0 "$(wait_exit 30)"
+check_eq "which report: Tmp-9.IMP was printed" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
+
 # --- 2. OK at once: "VISUALIZAR" starts the desktop's viewer, nothing else.
 new_drive viewer
 mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"
