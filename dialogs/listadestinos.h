@@ -17,12 +17,17 @@
 //             is read twice, whole each time).
 //   Phase2()  (FormShow calls it only when FromFile() is false) clears the
 //             display and device lists; replaces the printer copy list by
-//             the system list (PrinterSource::current().Printers()); selects
+//             the system list (TPrinter::instance().Printers()); selects
 //             the default printer in it (PrinterIndex(): may throw, and the
-//             display and device lists then stay empty); then for each entry
-//             e appends e to the display list and DeviceName(e) to the
-//             device list.
+//             display and device lists then stay empty); then adds the pairs
+//             of the copy (AddPairs).
 //   Phase3()  appends "VISUALIZAR" to the display list only.
+//
+// Pairs of a list of entries (AddPairs): for each entry e of the list, in
+// its order, e is appended to the display list and DeviceName(e) to the
+// device list, whatever the text (a printer list of any origin). The entries
+// are counted in 16 bits: the loop runs from 0 up to Count() - 1 taken as a
+// signed 16-bit value, so a list of more than 32,768 entries wraps that bound.
 //
 // Nothing here catches: a failure ends FormShow where it came.
 //
@@ -52,7 +57,6 @@
 //     "QUEUE on \\localhost\QUEUE" -> "\\localhost\QUEUE"
 #pragma once
 
-#include "dialogs/printersource.h"
 #include "platform/cups/printer.h"
 #include "platform/widgets/stringslist.h"
 #include "shared/confimpressao.h"
@@ -81,6 +85,7 @@ public:
     bool FromFile() const { return m_fromFile; }
 
     static std::string DeviceName(std::string_view entry);
+    static void AddPairs(const StringsList &entries, StringsList &display, StringsList &devices);
     static std::vector<std::string> SplitLines(std::string_view content);
     static void LoadFromFile(StringsList &list, std::string_view winName);
 
