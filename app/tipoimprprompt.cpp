@@ -16,6 +16,10 @@ void TipoImprPrompt::ask() {
     MostraTipoImpr();
 }
 
+bool TipoImprPrompt::confirmed() const {
+    return m_dialog.ClosedWithOk();
+}
+
 std::string TipoImprPrompt::chosenDisplayText() const {
     return m_dialog.ComboBox1->Text();
 }

@@ -27,20 +27,24 @@ void ListaDestinos::Phase1() {
 void ListaDestinos::Phase2() {
     m_display.Clear();
     m_devices.Clear();
-    PrinterSource &printers = PrinterSource::current();
+    TPrinter &printers = TPrinter::instance();
     m_printerCopy.Clear();
     for (const std::string &entry : printers.Printers())
         m_printerCopy.Add(entry);
     m_printerCopy.setItemIndex(printers.PrinterIndex());
-    // The entries are counted in 16 bits: the last index is taken once, as a
-    // signed 16-bit value, and the loop runs from 0 up to it (so a list of
-    // more than 32,768 entries wraps that bound; it never loops for ever).
-    const auto last = static_cast<std::int16_t>(m_printerCopy.Count() - 1);
+    AddPairs(m_printerCopy, m_display, m_devices);
+}
+
+void ListaDestinos::AddPairs(const StringsList &entries, StringsList &display,
+                             StringsList &devices) {
+    // The last index is taken once, as a signed 16-bit value (see the header):
+    // a list of more than 32,768 entries wraps that bound, never loops for ever.
+    const auto last = static_cast<std::int16_t>(entries.Count() - 1);
     for (int i = 0; i <= last; ++i) {
-        const std::string entry = m_printerCopy.Strings(i);
+        const std::string entry = entries.Strings(i);
         const std::string device = DeviceName(entry);
-        m_display.Add(entry);
-        m_devices.Add(device);
+        display.Add(entry);
+        devices.Add(device);
     }
 }
 

@@ -17,12 +17,17 @@
 //             is read twice, whole each time).
 //   Phase2()  (FormShow calls it only when FromFile() is false) clears the
 //             display and device lists; replaces the printer copy list by
-//             the system list (PrinterSource::current().Printers()); selects
+//             the system list (TPrinter::instance().Printers()); selects
 //             the default printer in it (PrinterIndex(): may throw, and the
-//             display and device lists then stay empty); then for each entry
-//             e appends e to the display list and DeviceName(e) to the
-//             device list.
+//             display and device lists then stay empty); then adds the pairs
+//             of the copy (AddPairs).
 //   Phase3()  appends "VISUALIZAR" to the display list only.
+//
+// Pairs of a list of entries (AddPairs): for each entry e of the list, in
+// its order, e is appended to the display list and DeviceName(e) to the
+// device list, whatever the text (a printer list of any origin). The entries
+// are counted in 16 bits: the loop runs from 0 up to Count() - 1 taken as a
+// signed 16-bit value, so a list of more than 32,768 entries wraps that bound.
 //
 // Nothing here catches: a failure ends FormShow where it came.
 //
@@ -54,7 +59,7 @@
 //     "QUEUE on \\localhost\QUEUE" -> "\\localhost\QUEUE"
 #pragma once
 
-#include "dialogs/printersource.h"
+#include "platform/cups/printer.h"
 #include "platform/widgets/stringslist.h"
 #include "shared/confimpressao.h"
 
@@ -68,7 +73,9 @@ class ListaDestinos {
 public:
     static constexpr const char *PrinterListFile = "C:\\Printers.txt";
     static constexpr const char *Preview = Visualizar;
-    static constexpr int DeviceNameMax = 50;
+    // At most this many characters of an entry make its device name; the
+    // printer object's entries are built to come through it (one rule).
+    static constexpr std::size_t DeviceNameMax = TPrinter::PortTextMax;
     static constexpr std::size_t FileSizeMax = 1024 * 1024;
 
     ListaDestinos(StringsList &display, StringsList &devices, StringsList &printerCopy);
@@ -81,6 +88,7 @@ public:
 
     static std::string DeviceName(std::string_view entry);
     static constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+    static void AddPairs(const StringsList &entries, StringsList &display, StringsList &devices);
     static std::vector<std::string> SplitLines(std::string_view content);
     static void LoadFromFile(StringsList &list, std::string_view winName);
 

@@ -224,6 +224,7 @@ void TfoTipoImpr::Button1Click() {
     ConfImpressao.DestinoImpressao = 'I';
     if (ComboBox1->Text() == ListaDestinos::Preview)
         ConfImpressao.DestinoImpressao = 'V';
+    m_closedWithOk = true;
     closeForm();
 }
 
@@ -278,6 +279,7 @@ void TfoTipoImpr::keyPressEvent(QKeyEvent *event) {
 
 void TfoTipoImpr::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
+        m_closedWithOk = false;
         // At its designed place and outer size, frame included, from the
         // first showing on; afterwards where the user left it.
         if (!m_placed) {

@@ -46,8 +46,9 @@
 // screen's logical dpi / 96), the labels widened to their caption; font
 // "MS Sans Serif" of 10 pixels (a sans face where it is missing). There is no cancel and no default
 // button: Escape does nothing, and Enter presses OK only when OK has the focus. Closing through the
-// window system ends a modal showing with 2 and writes nothing. The focus stays where the user left
-// it from one showing to the next.
+// window system ends a modal showing with 2 and writes nothing; ClosedWithOk()
+// tells the two ends of a showing apart (the caller prints only after OK). The focus stays where
+// the user left it from one showing to the next.
 #pragma once
 
 #include "platform/widgets/combobox.h"
@@ -109,6 +110,10 @@ public:
 
     void reject() override;
 
+    // The last showing ended with OK (false while showing, and after a close
+    // by the window system).
+    bool ClosedWithOk() const { return m_closedWithOk; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -121,6 +126,7 @@ private:
 
     double m_scale = 1.0;
     bool m_placed = false;
+    bool m_closedWithOk = false;
 };
 
 // The one instance, created hidden by the program entry.

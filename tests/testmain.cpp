@@ -12,6 +12,10 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases (ctest finding them) needs no application object,
+    // and so no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

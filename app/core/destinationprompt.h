@@ -16,6 +16,10 @@ public:
     virtual void hideOptionGroups() = 0;
     // Shows the dialog modally; returns when it has closed.
     virtual void ask() = 0;
+    // The dialog was closed with OK. A close by the window system (a close
+    // box, Alt+F4) chooses nothing: the lists then still hold the entries
+    // the dialog preselected, which nobody picked.
+    virtual bool confirmed() const = 0;
     // The display text of the chosen entry ("VISUALIZAR" for viewing), empty
     // when nothing is chosen.
     virtual std::string chosenDisplayText() const = 0;

@@ -18,6 +18,10 @@ void runSpoolJob(JobForm &form, DestinationPrompt &prompt) {
         prompt.hideOptionGroups();
         ConfGeral.PortaImpressora = "LPT1";
         prompt.ask();
+        if (!prompt.confirmed()) { // closed without OK: nothing is sent anywhere
+            form.closeMainForm();
+            return;
+        }
         ConfGeral.PortaImpressora = prompt.chosenDevice();
         if (ConfGeral.PortaImpressora.empty())
             ConfGeral.PortaImpressora = "LPT1";

@@ -10,7 +10,9 @@
 //   3. no spool file: go to 9;
 //   4. the dialog loses its three option groups;
 //   5. PortaImpressora := "LPT1";
-//   6. the user picks a destination in the dialog;
+//   6. the user picks a destination in the dialog; a dialog closed by the
+//      window system instead of OK chooses nothing: go to 9, nothing is
+//      written or opened;
 //   7. PortaImpressora := the chosen device name, "LPT1" when it is empty;
 //   8. the chosen display text is "VISUALIZAR" (exactly, letter case
 //      significant): VisualizaSpool; otherwise CopiaSpool to PortaImpressora;

@@ -85,7 +85,9 @@ public:
     // The destination of entry `index` (as Printers() lists them).
     const PrinterBackend::Destination &destination(int index);
 
-    // The longest port text the dialog keeps whole.
+    // The longest port text the dialog keeps whole: the destination list's
+    // rule that a device name holds at most 50 characters
+    // (ListaDestinos::DeviceNameMax is this constant).
     static constexpr std::size_t PortTextMax = 50;
 
     // The destination that a device name derived from one of this run's

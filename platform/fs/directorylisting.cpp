@@ -34,7 +34,20 @@ QString decoded(std::string_view name) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The listing order: the collation, then the bytes.
+// A name's place in the listing order: its word-sort key (the collation of
+// the name without hyphens and apostrophes), then the collation of the whole
+// name, then the bytes.
+struct NameKey {
+    QCollatorSortKey word;
+    QCollatorSortKey full;
+};
+
+// The characters a word sort passes over (directorylisting.h).
+bool ignoredByWordSort(QChar c) {
+    return c == u'-' || c == u'\'';
+}
+
+// The listing order: the word sort, the collation, then the bytes.
 class NameOrder {
 public:
     NameOrder() : m_collator(collationLocale()) {
@@ -42,10 +55,19 @@ public:
         m_collator.setNumericMode(false);
         m_collator.setIgnorePunctuation(false);
     }
-    QCollatorSortKey key(std::string_view name) const { return m_collator.sortKey(decoded(name)); }
-    static int compare(std::string_view a, const QCollatorSortKey &ka, std::string_view b,
-                       const QCollatorSortKey &kb) {
-        const int r = ka.compare(kb);
+    NameKey key(std::string_view name) const {
+        QString text = decoded(name);
+        QCollatorSortKey full = m_collator.sortKey(text);
+        if (!std::any_of(text.cbegin(), text.cend(), ignoredByWordSort))
+            return {full, full};
+        text.removeIf(ignoredByWordSort);
+        return {m_collator.sortKey(text), std::move(full)};
+    }
+    static int compare(std::string_view a, const NameKey &ka, std::string_view b,
+                       const NameKey &kb) {
+        int r = ka.word.compare(kb.word);
+        if (r == 0)
+            r = ka.full.compare(kb.full);
         if (r != 0)
             return r < 0 ? -1 : 1;
         const int bytes = a.compare(b);
@@ -90,7 +112,7 @@ bool isListedFile(const std::string &dir, std::string_view name, unsigned char t
 
 struct Candidate {
     std::string name;
-    QCollatorSortKey key;
+    NameKey key;
     unsigned char type;
 };
 

@@ -13,7 +13,12 @@
 // Each name is bare and exactly as stored (bytes and letter case unchanged).
 //
 // Order (compareNames): case-blind alphabetical order with digits compared as
-// characters, "Tmp9.IMP" after "Tmp10.IMP", "TMP002.IMP" after "tmp001.imp":
+// characters, "Tmp9.IMP" after "Tmp10.IMP", "TMP002.IMP" after "tmp001.imp";
+// a word sort, as a sorted list box orders its items:
+//   - hyphens and apostrophes ("-", "'") are passed over, so "Tmp-9.IMP"
+//     sorts after "Tmp5.IMP" and "Tmp'1.IMP" beside "Tmp1.IMP"; only names
+//     equal without them are ordered by them (as by the collation below);
+//     every other punctuation mark sorts as the collation places it;
 //   - the collation of the current locale (QCollator, case-insensitive,
 //     numeric mode off); under a locale that has no collation of its own
 //     ("C", "POSIX", or none set, as services and many launchers run), the

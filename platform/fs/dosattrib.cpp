@@ -6,7 +6,11 @@
 
 namespace quorin::fs {
 
-std::optional<std::uint32_t> parseDosAttrib(std::string_view value) {
+namespace {
+
+// The text part: "0x" and hex digits, leading blanks skipped, ending at the
+// first byte that is no hex digit.
+std::optional<std::uint32_t> parseText(std::string_view value) {
     std::size_t i = 0;
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
         ++i;
@@ -36,10 +40,41 @@ std::optional<std::uint32_t> parseDosAttrib(std::string_view value) {
     return static_cast<std::uint32_t>(bits);
 }
 
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = width; i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The binary part (dosattrib.h): the attributes when it is a block of
+// version 3, 4 or 5 that marks them valid.
+std::optional<std::uint32_t> parseBlock(std::string_view block) {
+    if (block.size() < DosBlockAttribOffset + 4)
+        return std::nullopt;
+    const std::uint32_t version = littleEndian(block, 0, 2);
+    if (littleEndian(block, 2, 2) != version || version < 3 || version > 5)
+        return std::nullopt;
+    if ((littleEndian(block, 4, 4) & DosValidAttrib) == 0)
+        return std::nullopt;
+    return littleEndian(block, DosBlockAttribOffset, 4);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> parseDosAttrib(std::string_view value) {
+    const std::size_t nul = value.find('\0');
+    if (nul != std::string_view::npos) {
+        if (const auto bits = parseBlock(value.substr(nul + 1)))
+            return bits;
+    }
+    return parseText(value.substr(0, nul));
+}
+
 std::uint32_t dosAttributes(const std::string &linuxPath) {
-    // The text form fits easily; a longer binary tail is cut, which the parse
-    // ignores anyway. ERANGE (a longer value) is read again in full.
-    char small[64];
+    // Samba's values fit easily (a text of up to 10 bytes and a block of up
+    // to 60); ERANGE (a longer value) is read again in full.
+    char small[128];
     ssize_t n = os().getxattr(linuxPath.c_str(), kDosAttribXattr, small, sizeof small);
     if (n >= 0)
         return parseDosAttrib(std::string_view(small, std::size_t(n))).value_or(0);

@@ -1,18 +1,26 @@
 // The DOS attributes of a file, as Samba and the Windows-compatibility layers
 // keep them in the extended attribute "user.DOSATTRIB".
 //
-// Its value starts with the attributes as text: "0x" and hex digits, e.g.
-// "0x22" (hidden | archive). Newer Samba versions follow that text with a NUL
-// and a binary block, which is ignored. The parse is forgiving: leading
-// blanks are skipped, the digits end at the first non-hex byte; a value that
-// does not start that way, has no digits or does not fit in 32 bits counts as
-// no attribute at all. A file without the attribute, or whose attribute
-// cannot be read (no xattr support, access refused, ...), is a plain file.
+// The value is a text part, ended by a NUL when a binary part follows:
+//   - text: the attributes as "0x" and hex digits, e.g. "0x22" (hidden |
+//     archive). Leading blanks are skipped, the digits end at the first byte
+//     that is no hex digit; no "0x", no digits or more than 32 bits: no
+//     attributes from the text. Samba's current versions leave it empty.
+//   - binary: a little-endian block, the version as uint16 twice (the
+//     version, then the union's discriminant), then for versions 3, 4 and 5
+//     the uint32 valid flags and the uint32 attributes (at offset 8; after
+//     them come sizes and times, which are not needed here). The attributes
+//     count when bit 0x1 of the valid flags (attributes valid) is set.
+// The binary attributes win when the block has them; otherwise the text's
+// count; otherwise the file has none. A file without the attribute, or whose
+// attribute cannot be read (no xattr support, access refused, ...), is a
+// plain file.
 //
 // Listings leave out files with the hidden (0x2) or system (0x4) bit;
 // read-only (0x1) and archive (0x20) files are listed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +37,12 @@ enum DosAttribute : std::uint32_t {
 };
 
 inline constexpr const char *kDosAttribXattr = "user.DOSATTRIB";
+// The binary part: where the attributes stand, and the valid flag for them.
+inline constexpr std::size_t DosBlockAttribOffset = 8;
+inline constexpr std::uint32_t DosValidAttrib = 0x1;
 
-// Parses the attribute's value; nullopt when it is not in the form above.
+// The attributes the value holds by the rules above; nullopt when neither
+// part gives them.
 std::optional<std::uint32_t> parseDosAttrib(std::string_view value);
 
 // The file's attributes from its xattr (through os()); 0 when absent or

@@ -56,7 +56,13 @@ std::string Application::titleFromPath(std::string_view executablePath) {
 }
 
 std::string Application::title() {
-    return titleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    // The name the program was started by (argv[0]): a link named QUORIN.EXE
+    // gives Quorin, though the file it leads to is named otherwise.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString started = arguments.isEmpty() || arguments.front().isEmpty()
+                                ? QCoreApplication::applicationFilePath()
+                                : arguments.front();
+    return titleFromPath(started.toStdString());
 }
 
 std::string Application::errorBoxText(std::string_view message) {

@@ -2,7 +2,9 @@
 //
 // Title: the executable's file name without its folder, cut at its first dot,
 // every character after the first in lower case ("QUORIN.EXE" -> "Quorin",
-// "quorin" -> "quorin"). It captions the error box.
+// "quorin" -> "quorin"). The name is the one the program was started by
+// (argv[0]), so a symbolic link QUORIN.EXE to the program gives "Quorin".
+// It captions the error box.
 //
 // Error box: an exception that leaves an event handler is shown here, with
 // its message, a "." appended when the message is not empty and its last

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace quorin {
@@ -21,6 +22,19 @@ QMargins knownFrame(const QWidget &window) {
     const QRect inner = window.geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The window manager gives its frame in screen pixels; the window's geometry
+// is in Qt's logical pixels, which differ when the user scales the
+// application (QT_SCALE_FACTOR): the frame is taken to those units.
+QMargins inLogicalPixels(const QWidget &window, const QMargins &screenPixels) {
+    const QWindow *handle = window.windowHandle();
+    const qreal ratio = handle ? handle->devicePixelRatio() : window.devicePixelRatioF();
+    if (ratio <= 0 || qFuzzyCompare(ratio, 1.0))
+        return screenPixels;
+    const auto logical = [ratio](int pixels) { return int(std::lround(pixels / ratio)); };
+    return QMargins(logical(screenPixels.left()), logical(screenPixels.top()),
+                    logical(screenPixels.right()), logical(screenPixels.bottom()));
 }
 
 } // namespace
@@ -54,7 +68,8 @@ QMargins frameExtentsBeforeShowing(QWidget &window) {
     waited.start();
     for (;;) {
         if (const auto frame = x11::cardinals(connection, native, extents, XCB_ATOM_CARDINAL, 4))
-            return QMargins(int((*frame)[0]), int((*frame)[2]), int((*frame)[1]), int((*frame)[3]));
+            return inLogicalPixels(window, QMargins(int((*frame)[0]), int((*frame)[2]),
+                                                    int((*frame)[1]), int((*frame)[3])));
         if (waited.elapsed() >= FrameAnswerTimeoutMs)
             return knownFrame(window);
         QThread::msleep(2);

@@ -7,7 +7,9 @@
 //   with _NET_SUPPORTING_WM_CHECK on the root window): the window's native
 //   window is created (not mapped), _NET_REQUEST_FRAME_EXTENTS is sent, and
 //   the frame the manager then sets in _NET_FRAME_EXTENTS on the window is
-//   returned (left, top, right, bottom), waiting for it at most
+//   returned (left, top, right, bottom), in the window's logical pixels (the
+//   manager's screen pixels divided by the device pixel ratio, so a form
+//   scaled by QT_SCALE_FACTOR keeps its scaled outer bounds), waiting for it at most
 //   FrameAnswerTimeoutMs. Without a window manager: none. On a platform other
 //   than X11, and without an answer in time: the frame Qt knows once the
 //   window exists.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -123,6 +124,18 @@ void TMaskEdit::refuse(bool focusLeft, bool byClick) {
 }
 
 bool TMaskEdit::event(QEvent *e) {
+    // No input method: the line edit would answer that it takes one whatever
+    // its attribute says, and composed text ("á" from a dead key) would go
+    // around the mask. Keys come as keys; composed text is dropped.
+    if (e->type() == QEvent::InputMethodQuery) {
+        auto *query = static_cast<QInputMethodQueryEvent *>(e);
+        QLineEdit::event(e);
+        if (query->queries() & Qt::ImEnabled)
+            query->setValue(Qt::ImEnabled, false);
+        return true;
+    }
+    if (e->type() == QEvent::InputMethod)
+        return true;
     if (e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;

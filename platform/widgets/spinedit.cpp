@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,6 +32,9 @@ TSpinEdit::TSpinEdit(QWidget *parent)
       m_down(new QToolButton(this)) {
     m_edit->installEventFilter(this);
     m_edit->setAcceptDrops(false);
+    // No input method (eventFilter): a dead key and a letter arrive as keys,
+    // and the letter is refused as typed, instead of a composed "á".
+    m_edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     setFocusProxy(m_edit);
     setFocusPolicy(m_edit->focusPolicy());
 
@@ -153,6 +157,26 @@ bool TSpinEdit::eventFilter(QObject *watched, QEvent *event) {
         }
         const QString text = key->text();
         for (const QChar ch : text) {
+            if (!isValidChar(ch.unicode())) {
+                beep();
+                return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::InputMethodQuery: {
+        // The edit answers, but asks for no input method: the platform's
+        // input context then passes the keys on as they are.
+        auto *query = static_cast<QInputMethodQueryEvent *>(event);
+        static_cast<QObject *>(m_edit)->event(query);
+        if (query->queries() & Qt::ImEnabled)
+            query->setValue(Qt::ImEnabled, false);
+        return true;
+    }
+    case QEvent::InputMethod: {
+        // Composed text delivered all the same goes by the typing rule.
+        auto *input = static_cast<QInputMethodEvent *>(event);
+        for (const QChar ch : input->commitString()) {
             if (!isValidChar(ch.unicode())) {
                 beep();
                 return true;

@@ -30,7 +30,10 @@
 //                  blanks and Enter included, is discarded with the system
 //                  beep (beeped() is emitted for each). Keys that type nothing
 //                  (arrows, Home, Delete...) edit as usual. Paste takes any
-//                  text, which then reads by the rules above.
+//                  text, which then reads by the rules above. There is no
+//                  input method: a dead key followed by a letter arrives as
+//                  keys (the letter is refused), never as a composed "á";
+//                  composed text sent all the same is refused likewise.
 //   entering       entering by keyboard (Tab, Backtab, a shortcut, focus set
 //                  by the program) selects the whole text; entering by a mouse
 //                  click leaves the caret where the click put it.

@@ -34,10 +34,12 @@ struct FakeForm : JobForm {
 struct FakePrompt : DestinationPrompt {
     Calls &calls;
     std::string display, device;
-    FakePrompt(Calls &c, std::string d, std::string v)
-        : calls(c), display(std::move(d)), device(std::move(v)) {}
+    bool ok;
+    FakePrompt(Calls &c, std::string d, std::string v, bool o)
+        : calls(c), display(std::move(d)), device(std::move(v)), ok(o) {}
     void hideOptionGroups() override { calls.push_back("dialog: groups hidden"); }
     void ask() override { calls.push_back("dialog: asked, port " + ConfGeral.PortaImpressora); }
+    bool confirmed() const override { return ok; }
     std::string chosenDisplayText() const override { return display; }
     std::string chosenDevice() const override { return device; }
     std::uint64_t windowId() const override { return 0x3c00005; }
@@ -78,6 +80,7 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
         int raised;           // EInOutError code, 0 for none
         std::string port;     // PortaImpressora at the end
         std::string outputAt; // a file below c/ that receives the report
+        bool ok = true;       // the dialog closed with OK, not by the window system
     };
     const Case cases[] = {
         {"no spool file: nothing shown, nothing written",
@@ -116,6 +119,12 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
         {"an output failure stops the job: the form is not closed",
          [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "C:\\NAO\\EXISTE.txt",
          "C:\\NAO\\EXISTE.txt", chosen, 3, "C:\\NAO\\EXISTE.txt", ""},
+        {"the dialog closed by the window system: nothing is printed, even with a device",
+         [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "C:\\SAIDA.txt",
+         "C:\\SAIDA.txt", then(chosen, {"form: closed"}), 0, "LPT1", "", false},
+        {"closed by the window system with VISUALIZAR preselected: no viewer",
+         [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "VISUALIZAR", "",
+         then(chosen, {"form: closed"}), 0, "LPT1", "", false},
         {"a lookup failure: the file list stays, the form stays in place",
          [](test::TempDrive &d) { d.file("c/QuoRin.txt", "C:\\NAOEXISTE\r\n"); },
          "",
@@ -133,7 +142,7 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
         ConfGeral = TConfGeral{};
         Calls calls;
         FakeForm form(calls);
-        FakePrompt prompt(calls, c.display, c.device);
+        FakePrompt prompt(calls, c.display, c.device, c.ok);
         RecordingOpen viewer(calls);
         ScopedOverride<shell::DesktopOpen> useViewer(viewer);
 
@@ -142,6 +151,9 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
         EXPECT_EQ(ConfGeral.PortaImpressora, c.port) << c.what;
         if (!c.outputAt.empty()) {
             EXPECT_EQ(test::readAll(d.c(c.outputAt)), converted) << c.what;
+        }
+        if (!c.ok) {
+            EXPECT_EQ(::access(d.c("SAIDA.txt").c_str(), F_OK), -1) << c.what;
         }
         if (c.outputAt != "lpt1.txt") {
             EXPECT_EQ(::access(d.c("lpt1.txt").c_str(), F_OK), -1) << c.what << ": LPT1 opened";

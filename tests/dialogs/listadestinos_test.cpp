@@ -1,7 +1,6 @@
 // The destination list on plain lists: the printer list file's lines, the
 // pairs derived from the system's printers, and "VISUALIZAR" at the end.
 #include "dialogs/listadestinos.h"
-#include "tests/dialogs/fakeprinters.h"
 #include "tests/dialogs/vectorlist.h"
 #include "tests/support/fakeprinterbackend.h"
 #include "tests/support/tempdrive.h"
@@ -15,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,7 +116,7 @@ TEST_F(ListaFixture, ThePrinterListFileGivesBothListsWhateverThePrinters) {
          {"\\\\srv\\q", "VISUALIZAR", "file.prn"}},
         {"printers.txt", "", {}},
     };
-    test::FakePrinters printers({"A on LPT1:"}, std::nullopt); // would fail if asked
+    test::FakePrinterBackend printers({{"A", "localhost"}}, std::nullopt); // would fail if asked
     for (const Case &c : cases) {
         drive.file("c/" + std::string(c.name), c.content);
         display.items = {"old"};
@@ -127,38 +127,74 @@ TEST_F(ListaFixture, ThePrinterListFileGivesBothListsWhateverThePrinters) {
         EXPECT_TRUE(fromFile) << c.name;
         EXPECT_EQ(display.items, expectedDisplay) << c.name;
         EXPECT_EQ(devices.items, c.lines) << c.name;
-        EXPECT_EQ(printers.indexQueries, 0);
+        EXPECT_EQ(printers.listCalls + printers.defaultCalls, 0) << "the printers are not asked";
         ASSERT_EQ(::unlink(drive.c(c.name).c_str()), 0);
     }
 }
 
-TEST_F(ListaFixture, WithoutTheFileThePairsComeFromTheSystemsPrinters) {
-    test::FakePrinters printers({"A on LPT1:", "B on LPT2:", "HP LaserJet 4"}, 1);
-    drive.mkdir("c/Printers.txt"); // a directory of that name counts as absent
-    display.items = {"old"};
-    devices.items = {"old"};
-    build();
-    EXPECT_FALSE(fromFile);
-    EXPECT_EQ(copy.items, printers.list);
-    EXPECT_EQ(copy.ItemIndex(), 1) << "the default printer is selected in the copy";
-    EXPECT_EQ(display.items, (Lines{"A on LPT1:", "B on LPT2:", "HP LaserJet 4", "VISUALIZAR"}));
-    EXPECT_EQ(devices.items, (Lines{"LPT1", "LPT2", "LaserJet 4"}));
+TEST(AddPairs, EveryEntryGivesItselfAndItsDeviceNameWhateverTheText) {
+    // Entries of any origin, not only the printer object's "QUEUE on PORT".
+    test::VectorList entries, display, devices;
+    entries.items = {"A on LPT1:", "HP LaserJet 4", "", "Fax on desk on LPT1:"};
+    display.items = {"kept"};
+    ListaDestinos::AddPairs(entries, display, devices);
+    EXPECT_EQ(display.items,
+              (Lines{"kept", "A on LPT1:", "HP LaserJet 4", "", "Fax on desk on LPT1:"}))
+        << "appended in the list's order";
+    EXPECT_EQ(devices.items, (Lines{"LPT1", "LaserJet 4", "", "desk on LPT1"}));
 }
 
-TEST_F(ListaFixture, WithTheRealPrinterObjectAQueueGivesItsSharedPrinterPath) {
+TEST(AddPairs, TheEntriesAreCountedIn16Bits) {
+    struct Case {
+        int count;
+        std::size_t pairs;
+    };
+    for (const Case c : {Case{32768, 32768}, Case{32769, 0}, Case{32770, 0}}) {
+        test::VectorList entries, display, devices;
+        entries.items.assign(std::size_t(c.count), "Q on LPT1:");
+        ListaDestinos::AddPairs(entries, display, devices);
+        EXPECT_EQ(display.items.size(), c.pairs) << c.count;
+        EXPECT_EQ(devices.items.size(), c.pairs) << c.count;
+    }
+}
+
+TEST_F(ListaFixture, WithoutTheFileThePairsComeFromTheSystemsPrinters) {
     {
-        test::FakePrinterBackend backend({{"Laser", "localhost"}, {"QUEUE", "localhost"}}, "QUEUE");
+        // A queue whose shared-printer path holds a colon gets a "CUPSn:" port.
+        test::FakePrinterBackend backend(
+            {{"Laser", "localhost"}, {"QUEUE", "localhost"}, {"a:b", "localhost"}}, "QUEUE");
+        drive.mkdir("c/Printers.txt"); // a directory of that name counts as absent
+        display.items = {"old"};
+        devices.items = {"old"};
         build();
     }
-    EXPECT_EQ(display.items, (Lines{"Laser on \\\\localhost\\Laser",
-                                    "QUEUE on \\\\localhost\\QUEUE", "VISUALIZAR"}));
-    EXPECT_EQ(devices.items, (Lines{"\\\\localhost\\Laser", "\\\\localhost\\QUEUE"}));
-    EXPECT_EQ(copy.ItemIndex(), 1);
+    const Lines system = {"Laser on \\\\localhost\\Laser", "QUEUE on \\\\localhost\\QUEUE",
+                          "a:b on CUPS3:"};
+    EXPECT_FALSE(fromFile);
+    EXPECT_EQ(copy.items, system);
+    EXPECT_EQ(copy.ItemIndex(), 1) << "the default printer is selected in the copy";
+    Lines expectedDisplay = system;
+    expectedDisplay.push_back("VISUALIZAR");
+    EXPECT_EQ(display.items, expectedDisplay);
+    EXPECT_EQ(devices.items, (Lines{"\\\\localhost\\Laser", "\\\\localhost\\QUEUE", "CUPS3"}));
 }
 
 TEST_F(ListaFixture, NoDefaultPrinterStopsThePhaseWithBothListsEmpty) {
-    for (const Lines &system : {Lines{}, Lines{"A on LPT1:", "B on LPT2:"}}) {
-        test::FakePrinters printers(system, std::nullopt);
+    using Queues = std::vector<PrinterBackend::Destination>;
+    struct Case {
+        Queues queues;
+        std::optional<std::string> def;
+        Lines copy;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, {}},
+        {{{"A", "localhost"}, {"B", "localhost"}},
+         std::nullopt,
+         {"A on \\\\localhost\\A", "B on \\\\localhost\\B"}},
+        {{{"A", "localhost"}}, "Z", {"A on \\\\localhost\\A"}}, // a default not listed
+    };
+    for (const Case &c : cases) {
+        test::FakePrinterBackend printers(c.queues, c.def);
         display.items = {"old"};
         devices.items = {"old"};
         ListaDestinos lista(display, devices, copy);
@@ -169,7 +205,7 @@ TEST_F(ListaFixture, NoDefaultPrinterStopsThePhaseWithBothListsEmpty) {
         } catch (const EPrinter &e) {
             EXPECT_STREQ(e.what(), "There is no default printer currently selected");
         }
-        EXPECT_EQ(copy.items, system) << "the copy holds the system list";
+        EXPECT_EQ(copy.items, c.copy) << "the copy holds the system list";
         EXPECT_TRUE(display.items.empty());
         EXPECT_TRUE(devices.items.empty());
     }

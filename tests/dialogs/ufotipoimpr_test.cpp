@@ -1,16 +1,17 @@
 // The print options dialog run modally in-process, driven by keys and the
 // mouse: what FormShow sets at a showing, what OK writes, the lines-per-page
 // field, graphic mode, and failures inside FormShow. The system's printers
-// are "A on LPT1:" and "B on LPT2:" (default A), port-style entries of two
-// printers, unless a test says otherwise; the drive C: is a temporary folder.
+// are the queues A and B (default A), listed as "A on \\localhost\A" and
+// "B on \\localhost\B", unless a test says otherwise; the drive C: is a
+// temporary folder.
 #include "dialogs/ufotipoimpr.h"
 
 #include "platform/rtl/exceptions.h"
 #include "shared/confgeral.h"
 #include "shared/confimpressao.h"
 #include "tests/dialogs/designcheck.h"
-#include "tests/dialogs/fakeprinters.h"
 #include "tests/platform/errorbox.h"
+#include "tests/support/fakeprinterbackend.h"
 #include "tests/support/tempdrive.h"
 #include "tests/support/writelock.h"
 
@@ -101,7 +102,7 @@ struct TipoImprFixture : testing::Test {
     }
 
     test::TempDrive drive;
-    test::FakePrinters printers{{"A on LPT1:", "B on LPT2:"}, 0};
+    test::FakePrinterBackend printers{{{"A", "localhost"}, {"B", "localhost"}}, "A"};
     test::ErrorBoxRecorder box;
     std::vector<bool> printDialogShown;
     PrintDialogRecorder printDialog{*this};
@@ -111,12 +112,14 @@ struct TipoImprFixture : testing::Test {
 
 TEST_F(TipoImprFixture, TheFirstShowingWithStartSettingsOffersThePairsAndPreselectsViewing) {
     const int result = run([this] {
-        EXPECT_EQ(entries(*dialog->ComboBox1), (Lines{"A on LPT1:", "B on LPT2:", "VISUALIZAR"}));
-        EXPECT_EQ(entries(*dialog->ComboBox2), (Lines{"LPT1", "LPT2"}));
-        EXPECT_EQ(entries(*dialog->ListBox1), (Lines{"A on LPT1:", "B on LPT2:"}));
+        EXPECT_EQ(entries(*dialog->ComboBox1),
+                  (Lines{"A on \\\\localhost\\A", "B on \\\\localhost\\B", "VISUALIZAR"}));
+        EXPECT_EQ(entries(*dialog->ComboBox2), (Lines{"\\\\localhost\\A", "\\\\localhost\\B"}));
+        EXPECT_EQ(entries(*dialog->ListBox1),
+                  (Lines{"A on \\\\localhost\\A", "B on \\\\localhost\\B"}));
         EXPECT_EQ(dialog->ListBox1->ItemIndex(), 0) << "the default printer";
         EXPECT_EQ(dialog->ComboBox1->Text(), "VISUALIZAR");
-        EXPECT_EQ(dialog->ComboBox2->Text(), "LPT2") << "the last device name";
+        EXPECT_EQ(dialog->ComboBox2->Text(), "\\\\localhost\\B") << "the last device name";
         for (TRadioButton *rb : {dialog->rbCompacta, dialog->rbNormal, dialog->rbGrafico,
                                  dialog->rbTexto, dialog->rbRetrato, dialog->rbPaisagem})
             EXPECT_FALSE(rb->Checked()) << rb->objectName().toStdString();
@@ -141,8 +144,8 @@ TEST_F(TipoImprFixture, TheFirstShowingWithStartSettingsOffersThePairsAndPresele
 }
 
 TEST_F(TipoImprFixture, ChoosingPairIAndOkStoresItsTextAndDevice) {
-    const Lines display = {"A on LPT1:", "B on LPT2:"};
-    const Lines device = {"LPT1", "LPT2"};
+    const Lines display = {"A on \\\\localhost\\A", "B on \\\\localhost\\B"};
+    const Lines device = {"\\\\localhost\\A", "\\\\localhost\\B"};
     for (int i = 0; i < 2; ++i) {
         run([this, i] {
             pick(i);
@@ -171,20 +174,20 @@ TEST_F(TipoImprFixture, WithTheGroupsHiddenTheKeyboardAloneChoosesADestination) 
         EXPECT_EQ(QApplication::focusWidget(), dialog->Button1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     });
-    EXPECT_EQ(ConfGeral.NomeImpressora, "B on LPT2:");
-    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
-    EXPECT_EQ(dialog->ComboBox1->Text(), "B on LPT2:");
-    EXPECT_EQ(dialog->ComboBox2->Text(), "LPT2");
+    EXPECT_EQ(ConfGeral.NomeImpressora, "B on \\\\localhost\\B");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "\\\\localhost\\B");
+    EXPECT_EQ(dialog->ComboBox1->Text(), "B on \\\\localhost\\B");
+    EXPECT_EQ(dialog->ComboBox2->Text(), "\\\\localhost\\B");
 
     // The next showing keeps the focus on OK, and Enter presses it there.
     ConfGeral.PortaImpressora.clear();
     const int result = run([this] {
         EXPECT_EQ(QApplication::focusWidget(), dialog->Button1);
-        EXPECT_EQ(dialog->ComboBox1->Text(), "B on LPT2:") << "the earlier selection";
+        EXPECT_EQ(dialog->ComboBox1->Text(), "B on \\\\localhost\\B") << "the earlier selection";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(result, TfoTipoImpr::mrCancel);
-    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "\\\\localhost\\B");
 }
 
 TEST_F(TipoImprFixture, PickingVisualizarChecksTextModeAndOtherEntriesChangeOnlyTheSelection) {
@@ -335,7 +338,7 @@ TEST_F(TipoImprFixture, ASecondShowingRestoresTheEarlierSelection) {
         EXPECT_EQ(dialog->ComboBox2->ItemIndex(), 1);
         clickOk();
     });
-    EXPECT_EQ(ConfGeral.PortaImpressora, "LPT2");
+    EXPECT_EQ(ConfGeral.PortaImpressora, "\\\\localhost\\B");
 }
 
 TEST_F(TipoImprFixture, AStoredDisplayTextMakesTheDeviceListFollow) {
@@ -366,7 +369,7 @@ TEST_F(TipoImprFixture, TheFileListsTheDestinationsWithTheSameLinesAsDevices) {
         clickOk();
     });
     EXPECT_EQ(ConfGeral.PortaImpressora, "saida2.prn");
-    EXPECT_EQ(printers.indexQueries, 0);
+    EXPECT_EQ(printers.listCalls + printers.defaultCalls, 0);
 }
 
 TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTheSame) {
@@ -386,7 +389,7 @@ TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTh
 }
 
 TEST_F(TipoImprFixture, NoDefaultPrinterLeavesTheListsEmptyWithTheOptionsSet) {
-    printers.defaultIndex.reset();
+    printers.def.reset();
     ConfImpressao.CodCompressao = std::string_view(&DC2, 1);
     run([this] {
         EXPECT_EQ(box.texts, Lines{"There is no default printer currently selected."});

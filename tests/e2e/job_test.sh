@@ -33,6 +33,71 @@ check "file destinations: the first file was not opened" test ! -e "$CDRIVE/SAID
 check "file destinations: LPT1 was not opened" test ! -e "$CDRIVE/SAIDA/lpt1.txt"
 check_eq "file destinations: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/RODEDOROD/Tmp0001.IMP")"
 
+# --- 1b. The dialog closed by the window system (its close box under a window
+# manager, WM_DELETE_WINDOW) after the user moved to the first entry: nothing
+# is chosen, nothing is written or opened, the program ends with 0.
+new_drive closed
+mkdir -p "$CDRIVE/SAIDA"
+make_report "$CDRIVE/Tmp0001.IMP"
+before=$(stamp "$CDRIVE/Tmp0001.IMP")
+printf 'C:\\SAIDA\\um.txt\r\nC:\\SAIDA\\dois.txt\r\n' >"$CDRIVE/Printers.txt"
+ln -s "$CDRIVE/SAIDA/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+dialog=$(wait_dialog)
+check "closed dialog: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    press Up
+    close_window "$dialog"
+fi
+check_eq "closed dialog: exit code" 0 "$(wait_exit 30)"
+check_eq "closed dialog: nothing written anywhere" "" "$(ls "$CDRIVE/SAIDA")"
+check_eq "closed dialog: the spool file is unchanged" "$before" "$(stamp "$CDRIVE/Tmp0001.IMP")"
+
+# --- 1c. Scaled by the user (QT_SCALE_FACTOR 1.5): the dialog's outer bounds,
+# frame included, are the design's scaled, under a window manager too; OK
+# still prints.
+new_drive scaled
+mkdir -p "$CDRIVE/SAIDA"
+make_report "$CDRIVE/Tmp0001.IMP"
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+start_quorin QT_SCALE_FACTOR=1.5
+dialog=$(wait_dialog)
+check "scaled: the dialog has the focus" test -n "$dialog"
+if [ -n "$dialog" ]; then
+    # 219, 163, 375 x 266 times 1.5, within the rounding of each edge.
+    near() { # near "X Y W H" "X Y W H": each within 2 pixels
+        awk -v a="$1" -v b="$2" 'BEGIN { split(a, p); split(b, q)
+            for (i = 1; i <= 4; i++) if (p[i] - q[i] > 2 || q[i] - p[i] > 2) exit 1 }'
+    }
+    geometry=""
+    wait_for 5 eval 'geometry=$(outer_geometry "$dialog"); near "$geometry" "328 244 562 399"'
+    check_eq "scaled: the dialog's outer bounds are the design's times 1.5" "328 244 562 399 (2 px)" \
+        "$(near "$geometry" "328 244 562 399" && echo "328 244 562 399 (2 px)" || echo "$geometry")"
+    press Up Tab space
+fi
+check_eq "scaled: exit code" 0 "$(wait_exit 30)"
+check_eq "scaled: the file holds the converted report" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
+
+# --- 1d. Which report is taken: the word sort passes over the hyphen
+# (Tmp-9.IMP after Tmp5.IMP), and a hidden report as Samba marks it today
+# (an empty text, then a version 5 block with the hidden bit) is left out.
+new_drive which
+mkdir -p "$CDRIVE/SAIDA"
+printf 'cinco\r\n' >"$CDRIVE/Tmp5.IMP"
+make_report "$CDRIVE/Tmp-9.IMP"
+printf 'oculto\r\n' >"$CDRIVE/Tmp99.IMP"
+setfattr -n user.DOSATTRIB -v 0x00050005001100000022000000000000000000000000e0b3c0d3d8d901 \
+    "$CDRIVE/Tmp99.IMP"
+check "which report: the hidden mark is set" \
+    eval 'getfattr -n user.DOSATTRIB "$CDRIVE/Tmp99.IMP" >/dev/null 2>&1'
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+start_quorin
+dialog=$(wait_dialog)
+check "which report: the dialog has the focus" test -n "$dialog"
+[ -n "$dialog" ] && press Up Tab space
+check_eq "which report: exit code" 0 "$(wait_exit 30)"
+check_eq "which report: Tmp-9.IMP was printed" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
+
 # --- 2. OK at once: "VISUALIZAR" starts the desktop's viewer, nothing else.
 new_drive viewer
 mkdir -p "$CDRIVE/spool" "$CDRIVE/SAIDA"

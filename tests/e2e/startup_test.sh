@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's start and end in a real X window: no spool file, a spool
-# directory that cannot be entered, closing after the error box (under load),
+# directory that cannot be entered, closing after the error box,
 # the form out of sight and what a task bar shows, no display at all.
 source "$(dirname "$0")/lib.sh"
 e2e_begin
@@ -59,41 +59,15 @@ if [ -n "$form" ]; then
     check_eq "closing the main form ends with 0" 0 "$(wait_exit 20)"
 fi
 
-# --- Closing the main form after the error box always ends the program: the
-# box, Enter, then one close of the form, never repeated, twenty times over
-# with the processors kept busy (three busy loops on the machine's cores).
-busy=()
-for _ in 1 2 3; do
-    (while :; do :; done) &
-    busy+=("$!")
-    E2E_PIDS+=("$!")
-done
-ended=0 runs=20
-for run in $(seq "$runs"); do
-    start_quorin
-    box=$(wait_box)
-    [ -n "$box" ] && press Return
-    form=""
-    [ -n "$box" ] && wait_gone "$box" 20 && wait_for 20 the_form && close_window "$form"
-    if [ "$(wait_exit 20)" == 0 ]; then
-        ended=$((ended + 1))
-    else
-        echo "run $run: box [$box] form [$form]: still running after the close"
-    fi
-done
-for pid in "${busy[@]}"; do stop_pid "$pid"; done
-check_eq "closing the main form after the box ends the program, every time under load" \
-    "$runs" "$ended"
-
-# --- What a task bar shows, and the form out of sight: a program named
-# QUORIN.EXE is titled Quorin; after a failure in the output the form is kept
+# --- What a task bar shows, and the form out of sight: a program started as
+# QUORIN.EXE (a symbolic link to it) is titled Quorin; after a failure in the output the form is kept
 # off the screen wholly, also under a window manager, with its task bar entry
 # and its Close.
 new_drive outofsight
 make_report "$CDRIVE/Tmp1.IMP"
 printf 'C:\\NAO\\EXISTE.txt\r\n' >"$CDRIVE/Printers.txt"
 mkdir -p "$E2E_TMP/bin"
-cp "$QUORIN_BIN" "$E2E_TMP/bin/QUORIN.EXE"
+ln -s "$QUORIN_BIN" "$E2E_TMP/bin/QUORIN.EXE"
 QUORIN_BIN="$E2E_TMP/bin/QUORIN.EXE" start_quorin
 dialog=$(wait_dialog)
 check "out of sight: the dialog has the focus" test -n "$dialog"

@@ -20,14 +20,14 @@
 //   2. phases 1 and 3 with the file as C:\Printers.txt on a scratch drive
 //      (lists holding stale entries beforehand): the display list is the
 //      lines and "VISUALIZAR", the device list the lines;
-//   3. phase 2 with the lines as the system's printers: the display list is
-//      the lines, the device list the model's device of each; with no line
-//      it fails as with no default printer and both lists stay empty;
+//   3. the pairs of the lines as a printer list (AddPairs, lists holding
+//      stale entries beforehand): the display list gains the lines, the
+//      device list the model's device of each, up to the 16-bit bound (the
+//      first n entries, n = the list's size less one taken as a signed
+//      16-bit value, plus one; none when that is negative);
 //   4. DeviceName of the whole input, and of every line, is the model's.
 #include "dialogs/listadestinos.h"
-#include "dialogs/printersource.h"
 #include "fuzzsupport.h"
-#include "platform/rtl/exceptions.h"
 #include "tests/dialogs/vectorlist.h"
 
 #include <cstddef>
@@ -98,20 +98,6 @@ void checkList(const std::vector<std::string> &got, const std::vector<std::strin
     FUZZ_CHECK(got == expected, what + ": " + listText(got) + ", model " + listText(expected));
 }
 
-class ListedPrinters : public PrinterSource {
-public:
-    explicit ListedPrinters(std::vector<std::string> entries) : m_entries(std::move(entries)) {}
-    const std::vector<std::string> &Printers() override { return m_entries; }
-    int PrinterIndex() override {
-        if (m_entries.empty())
-            throw EPrinter("There is no default printer currently selected");
-        return int(m_entries.size()) - 1;
-    }
-
-private:
-    std::vector<std::string> m_entries;
-};
-
 const ScratchDrive &drive() {
     static ScratchDrive d;
     return d;
@@ -152,27 +138,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkList(devices.items, lines, "device list from the file");
     }
 
-    // 3. the lines as the system's printers
+    // 3. the lines as a printer list
     {
-        ListedPrinters printers(lines);
-        ScopedOverride<PrinterSource> use(printers);
-        test::VectorList display, devices, printerCopy;
+        test::VectorList entries, display, devices;
+        entries.items = lines;
         display.Add("stale");
-        ListaDestinos list(display, devices, printerCopy);
-        std::vector<std::string> expectedDevices;
-        for (const std::string &line : lines)
-            expectedDevices.push_back(modelDevice(line));
-        try {
-            list.Phase2();
-            FUZZ_CHECK(!lines.empty(), "phase 2 passed without a default printer");
-            checkList(display.items, lines, "display list from the printers");
-            checkList(devices.items, expectedDevices, "device list from the printers");
-            checkList(printerCopy.items, lines, "printer copy list");
-        } catch (const EPrinter &) {
-            FUZZ_CHECK(lines.empty(), "phase 2 found no default printer among " + listText(lines));
-            FUZZ_CHECK(display.items.empty() && devices.items.empty(),
-                       "lists not empty after a failed phase 2");
+        devices.Add("stale");
+        ListaDestinos::AddPairs(entries, display, devices);
+        const int last = static_cast<std::int16_t>(int(lines.size()) - 1);
+        const std::size_t paired = last < 0 ? 0 : std::size_t(last) + 1;
+        std::vector<std::string> expectedDisplay{"stale"}, expectedDevices{"stale"};
+        for (std::size_t i = 0; i < paired; ++i) {
+            expectedDisplay.push_back(lines[i]);
+            expectedDevices.push_back(modelDevice(lines[i]));
         }
+        checkList(display.items, expectedDisplay, "display list from the printer list");
+        checkList(devices.items, expectedDevices, "device list from the printer list");
+        checkList(entries.items, lines, "printer list");
     }
 
     // 4. the device name of any entry

@@ -62,6 +62,10 @@ TEST(DirectoryListing, OrderIsAlphabeticalWhateverTheLocale) {
         {{"Tmp\xc3\xa9.IMP", "Tmpf.IMP"}},         // é (UTF-8) before f
         {{"Tmpd.IMP", "Tmp\xe9.IMP", "Tmpf.IMP"}}, // é (Windows-1252) between d and f
         {{"Tmp_1.IMP", "Tmp1.IMP"}},               // punctuation before digits
+        // A word sort passes over hyphens and apostrophes, only them.
+        {{"Tmp5.IMP", "Tmp-9.IMP"}},
+        {{"Tmp1.IMP", "Tmp'2.IMP", "Tmp3.IMP"}},
+        {{"Tmp_9.IMP", "Tmp.7.IMP", "Tmp-0.IMP", "Tmp5.IMP", "Tmp--6.IMP", "Tmp7.IMP"}},
         {{"Tmpa.IMP", "TMP\xc9Z.IMP", "tmp\xe9zz.imp", "Tmpf.IMP"}},
     };
     LocaleGuard guard;

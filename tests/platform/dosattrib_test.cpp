@@ -1,6 +1,7 @@
 #include "platform/fs/directorylisting.h"
 #include "platform/fs/dosattrib.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,16 @@ TEST(DosAttrib, ParsesTheTextFormRobustly) {
         {"22", std::nullopt},
         {"", std::nullopt},
         {"\0\0\0\0"s, std::nullopt},
+        // Text, NUL, then the binary part: version twice, valid flags,
+        // attributes (little-endian), then sizes and times.
+        {"\0\5\0\5\0\x11\0\0\0\x22\0\0\0"s + std::string(16, '\0'), 0x22},     // v5
+        {"\0\4\0\4\0\x01\0\0\0\x06\0\0\0"s + std::string(44, '\0'), 0x6},      // v4
+        {"0x20\0\3\0\3\0\x01\0\0\0\x21\0\0\0"s + std::string(36, '\0'), 0x21}, // v3
+        {"0x20\0\5\0\5\0\x10\0\0\0\x22\0\0\0"s, 0x20}, // attributes not valid: the text
+        {"\0\5\0\5\0\x10\0\0\0\x22\0\0\0"s, std::nullopt},
+        {"\0\5\0\4\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // the two versions differ
+        {"\0\6\0\6\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // a version not known
+        {"0x1\0\5\0\5\0\x01\0\0\0\x22"s, 0x1},             // a block cut short
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseDosAttrib(c.value), c.bits) << c.value;
@@ -72,6 +83,104 @@ std::unique_ptr<QTemporaryDir> xattrFolder(std::string &why) {
             return dir;
     }
     return nullptr;
+}
+
+// Sets user.DOSATTRIB to the bytes written in hex, the way an administrator
+// (or a test of Samba's forms) writes it: setfattr -n user.DOSATTRIB -v 0x...
+void setfattr(const std::string &path, const std::string &hex) {
+    QProcess tool;
+    tool.start(QStringLiteral("setfattr"),
+               {QStringLiteral("-n"), QString::fromLatin1(kDosAttribXattr), QStringLiteral("-v"),
+                QString::fromStdString("0x" + hex), QString::fromStdString(path)});
+    ASSERT_TRUE(tool.waitForFinished(10000)) << path;
+    ASSERT_EQ(tool.exitCode(), 0) << path << ": " << tool.readAllStandardError().toStdString();
+}
+
+// The values Samba writes today: an empty text part, then a block of
+// version 4 or 5 (or 3, after the text) holding the attributes.
+TEST(DosAttrib, SambasBinaryFormsHideFilesFromListings) {
+    std::string why;
+    const auto folder = xattrFolder(why);
+    if (!folder)
+        GTEST_SKIP() << "no file system here takes user xattrs (" << why << ")";
+    const std::string dir = folder->path().toStdString();
+    const std::string times = "00e0b3c0d3d8d901"
+                              "0000000000000000";
+    const std::string sizes = "00000000"
+                              "0100000000000000"
+                              "0010000000000000";
+    const struct {
+        const char *name;
+        std::string hex; // the whole value
+        bool listed;
+    } cases[] = {
+        // v5: "", version 5 twice, valid flags, attributes, itime, create time.
+        {"Tmp1.IMP",
+         "00"
+         "05000500"
+         "11000000"
+         "22000000" +
+             times,
+         false}, // hidden
+        {"Tmp2.IMP",
+         "00"
+         "05000500"
+         "11000000"
+         "04000000" +
+             times,
+         false}, // system
+        {"Tmp3.IMP",
+         "00"
+         "05000500"
+         "11000000"
+         "21000000" +
+             times,
+         true}, // read-only
+        // v4: "", version 4 twice, valid flags, attributes, ea size, size,
+        // allocation size, create time, change time, itime.
+        {"Tmp4.IMP",
+         "00"
+         "04000400"
+         "51000000"
+         "22000000" +
+             sizes + times + times,
+         false},
+        {"Tmp5.IMP",
+         "00"
+         "04000400"
+         "51000000"
+         "20000000" +
+             sizes + times + times,
+         true},
+        // v3 after the text "0x22": both say hidden.
+        {"Tmp6.IMP",
+         "30783232"
+         "00"
+         "03000300"
+         "31000000"
+         "22000000" +
+             sizes + times,
+         false},
+        // Attributes not marked valid: nothing hides the file.
+        {"Tmp7.IMP",
+         "00"
+         "05000500"
+         "10000000"
+         "22000000" +
+             times,
+         true},
+    };
+    std::vector<std::string> expected;
+    for (const auto &c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeFile(path, "x");
+        setfattr(path, c.hex);
+        EXPECT_EQ(isHiddenOrSystem(path), !c.listed) << c.name;
+        if (c.listed)
+            expected.push_back(c.name);
+    }
+    EXPECT_EQ(listFiles(dir, "Tmp*.IMP"), expected);
+    EXPECT_EQ(lastFile(dir, "Tmp*.IMP"), "Tmp7.IMP");
 }
 
 TEST(DosAttrib, HiddenAndSystemFilesAreLeftOutOfListings) {

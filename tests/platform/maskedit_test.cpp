@@ -5,6 +5,7 @@
 #include "tests/platform/errorbox.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +74,20 @@ struct MaskFixture : testing::Test {
     int afterClicks = 0;
     test::ErrorBoxRecorder box;
 };
+
+// The field asks for no input method, and composed text (a dead key and a
+// letter give "á") that arrives all the same changes nothing.
+TEST_F(MaskFixture, ComposedInputNeverReachesTheField) {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+    for (const char *commit : {"\xc3\xa1", "7"}) {
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8(commit));
+        QCoreApplication::sendEvent(edit, &composed);
+        EXPECT_EQ(edit->text(), QStringLiteral("066")) << commit;
+    }
+}
 
 TEST_F(MaskFixture, TypingOverwritesPositionByPosition) {
     QSignalSpy beeps(edit, &TMaskEdit::beeped);

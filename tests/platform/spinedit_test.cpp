@@ -2,6 +2,8 @@
 // it takes and refuses, and how entering it selects the text.
 #include "platform/widgets/spinedit.h"
 
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -198,6 +200,33 @@ TEST_F(SpinFixture, TypingTakesDigitsSignsAndTheDecimalSeparatorAndBeepsAtAnythi
     QTest::keyClick(edit(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit()->selectedText(), "2");
     EXPECT_EQ(beeps.count(), expected);
+}
+
+// Composed input (a dead key and a letter give "á") never reaches the text:
+// the edit asks for no input method, and composed text that arrives all the
+// same goes by the typing rule.
+TEST_F(SpinFixture, ComposedInputIsRefusedAsTypedKeys) {
+    QSignalSpy beeps(spin, &TSpinEdit::beeped);
+    edit()->setFocus(Qt::TabFocusReason);
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+
+    const struct {
+        const char *commit;
+        const char *text;
+        int beeps;
+    } cases[] = {{"\xc3\xa1", "12", 1}, {"7", "127", 0}, {"3\xc3\xa1", "12", 1}};
+    for (const auto &c : cases) {
+        beeps.clear();
+        spin->setText("12");
+        edit()->setCursorPosition(2);
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8(c.commit));
+        QCoreApplication::sendEvent(edit(), &composed);
+        EXPECT_EQ(spin->Text(), c.text) << c.commit;
+        EXPECT_EQ(beeps.count(), c.beeps) << c.commit;
+    }
 }
 
 TEST_F(SpinFixture, TheDecimalSeparatorIsTheLocales) {

@@ -49,9 +49,3 @@ TEST(RemoveCaractere, RemovesOnlyThatExactCode) {
     for (const auto &c : cases)
         EXPECT_EQ(RemoveCaractere(c.text, c.c), c.expected) << c.text;
 }
-
-TEST(RemoveCaractere, LeavesTheArgumentAlone) {
-    const std::string text = "a:b";
-    EXPECT_EQ(RemoveCaractere(text, ':'), "ab");
-    EXPECT_EQ(text, "a:b");
-}

@@ -130,13 +130,7 @@ e2e_begin() {
     E2E_TMP=$(mktemp -d)
     trap e2e_cleanup EXIT
     trap 'exit 143' TERM INT HUP
-    local fifo="$E2E_TMP/displayfd"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
-    E2E_PIDS+=("$!")
-    local display
-    read -r -t 20 display <"$fifo" || { echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
-    export DISPLAY=":$display"
+    start_xserver
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     export QT_QPA_PLATFORM=xcb
     # Keep the desktop's settings of whoever runs the tests out of the way.
@@ -155,6 +149,24 @@ e2e_begin() {
         ;;
     esac
     echo "display $DISPLAY, window manager: ${E2E_WM:-none}"
+}
+
+# start_xserver: a fresh Xvfb (display number chosen by the server, -noreset)
+# for the next clients; DISPLAY names it and E2E_XVFB_PID is its pid. An X
+# server from an earlier call is stopped first, so each call starts from a
+# server that has never seen the program (no window manager on it).
+E2E_XVFB_PID=""
+start_xserver() {
+    [ -n "$E2E_XVFB_PID" ] && stop_pid "$E2E_XVFB_PID"
+    local fifo="$E2E_TMP/displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    E2E_PIDS+=("$E2E_XVFB_PID")
+    local display
+    read -r -t 20 display <"$fifo" || { echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
+    export DISPLAY=":$display"
 }
 
 # start_openbox: openbox on the test's server with a fixed configuration (one
