@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -34,19 +35,52 @@ protected:
         return columns;
     }
     void internalClose() override {}
-    std::vector<db::Row> internalRead() override { return rows; }
-    std::int64_t internalInsert(const db::ColumnValues &values) override {
+    // In insertion order (rowid).
+    std::vector<db::Row> internalRead(const db::Seek &seek) override {
+        std::vector<db::Row> out;
+        const auto wanted = [&](const db::Row &row) {
+            if (!seek.from)
+                return true;
+            if (row.rowid == seek.from->rowid)
+                return seek.inclusive;
+            return seek.forward ? row.rowid > seek.from->rowid : row.rowid < seek.from->rowid;
+        };
+        const auto take = [&](const db::Row &row) {
+            if (static_cast<int>(out.size()) < seek.limit && wanted(row))
+                out.push_back(row);
+        };
+        if (seek.forward)
+            std::for_each(rows.begin(), rows.end(), take);
+        else
+            std::for_each(rows.rbegin(), rows.rend(), take);
+        return out;
+    }
+    std::int64_t internalCount(const db::Row *before) const override {
+        return std::count_if(rows.begin(), rows.end(), [&](const db::Row &row) {
+            return !before || row.rowid < before->rowid;
+        });
+    }
+    std::optional<db::Row> internalLocate(const db::Row &row) override {
+        for (const db::Row &r : rows)
+            if (r.rowid == row.rowid)
+                return r;
+        return std::nullopt;
+    }
+    db::Row internalInsert(const db::ColumnValues &values) override {
         db::Row row{nextRowid++, std::vector<db::Value>(m_width)};
         for (const auto &[column, value] : values)
             row.values[static_cast<std::size_t>(column)] = value;
         rows.push_back(row);
-        return row.rowid;
+        return row;
     }
-    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
+    db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
         for (db::Row &row : rows)
-            if (row.rowid == original.rowid)
+            if (row.rowid == original.rowid) {
                 for (const auto &[column, value] : values)
                     row.values[static_cast<std::size_t>(column)] = value;
+                return row;
+            }
+        throw EDatabaseError("Record/key deleted.");
     }
     void internalDelete(const db::Row &original) override {
         std::erase_if(rows, [&](const db::Row &row) { return row.rowid == original.rowid; });

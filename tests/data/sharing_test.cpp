@@ -73,13 +73,23 @@ struct BusyCalls {
     void watch(sqlite3 *db) { sqlite3_busy_handler(db, &BusyCalls::handler, this); }
 };
 
-void expectChangedByAnotherUser(const std::function<void()> &operation) {
+// A refusal names the table: the branch table unless told.
+void expectRefused(const std::function<void()> &operation, const std::string &why,
+                   const std::string &table = "Filial.DB") {
     try {
         operation();
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), "Record changed by another user");
+        EXPECT_EQ(e.message(), "Table \"" + table + "\" of alias \"MORVEL\": " + why);
     }
+}
+
+void expectChangedByAnotherUser(const std::function<void()> &operation) {
+    expectRefused(operation, "Record changed by another user");
+}
+
+void expectDeleted(const std::function<void()> &operation) {
+    expectRefused(operation, "Record/key deleted.");
 }
 
 class SharedDatabaseTest : public ::testing::TestWithParam<const char *> {
@@ -163,6 +173,7 @@ TEST_P(SharedDatabaseTest, RecordReplacedUnderItsRowNumberIsNeitherChangedNorDel
     filial->Cancel();
     EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 5); // as read
     expectChangedByAnotherUser([&] { filial->Delete(); });
+    expectDeleted([&] { filial->Edit(); }); // what it held is nowhere
     EXPECT_EQ(branches(), after);
 
     filial->Refresh();
@@ -187,16 +198,18 @@ TEST_P(SharedDatabaseTest, RecordsRenumberedByVacuumAreNotMistakenForEachOther) 
 
     expectChangedByAnotherUser([&] { filial->Delete(); });
     EXPECT_EQ(branches(), after);
+    // Edit reads the record again, found by what it holds, not by its row
+    // number: the change goes to branch 3, never to branch 5 in its place.
     filial->Edit();
     filial->FieldByName("NOME")->setAsString("Tres Nova");
-    expectChangedByAnotherUser([&] { filial->Post(); });
-    EXPECT_EQ(branches(), after);
-    filial->Cancel();
+    filial->Post();
+    EXPECT_EQ(branches(), (Rows{{"3", "Tres Nova"}, {"5", "Loja Cinco"}}));
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 3);
 
     filial->Refresh();
     EXPECT_EQ(branchesOf(filial), "3 5");
     moveToBranch(filial, 3);
-    filial->Delete(); // read again, it is the record it was read as
+    filial->Delete();
     EXPECT_EQ(branches(), (Rows{{"5", "Loja Cinco"}}));
 }
 
@@ -227,9 +240,12 @@ TEST_P(SharedDatabaseTest, SecondEditorOfARecordIsRefusedAndKeepsItsChanges) {
     EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
               (Rows{{"Tres de A", "NULL"}}));
 
-    other.TFilial->Cancel();
+    // Refused again while it stays as it is; Refresh gets the record back.
+    expectChangedByAnotherUser([&] { other.TFilial->Post(); });
     other.TFilial->Refresh();
+    EXPECT_EQ(other.TFilial->State(), dsBrowse);
     EXPECT_EQ(other.TFilial->FieldByName("NOME")->AsString(), "Tres de A");
+    EXPECT_TRUE(other.TFilial->FieldByName("Email")->IsNull());
     other.TFilial->Edit();
     other.TFilial->FieldByName("Email")->setAsString("b@loja");
     other.TFilial->Post();

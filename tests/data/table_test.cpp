@@ -135,7 +135,8 @@ TEST_F(TableTest, WritesGoThroughTheEngineAndOnlyChangedColumnsAreUpdated) {
         table.Post();
         FAIL() << "overwrote a changed record";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), "Record changed by another user");
+        EXPECT_EQ(e.message(),
+                  "Table \"pessoa.Db\" of alias \"TESTE\": Record changed by another user");
     }
     EXPECT_EQ(table.State(), dsEdit);
     EXPECT_EQ(table.FieldByName("Nome")->AsString(), "Ana Maria");
