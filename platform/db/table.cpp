@@ -183,7 +183,7 @@ void TTable::MasterLink::dataChanged() {
     }
     if (m_table.masterValues() != m_table.m_readLink)
         m_table.readFirst();
-    else
+    else if (m_table.State() == dsBrowse)
         m_table.Refresh();
 }
 

@@ -20,7 +20,7 @@
 //                    record when those values change (a pending edit of the
 //                    detail is posted first), and otherwise stays on its
 //                    record (a master Edit, Post or Cancel that leaves them
-//                    alone does not move it). A record appended to the
+//                    alone does not move it, and leaves its pending edit). A record appended to the
 //                    detail starts with those values. While the master is
 //                    closed the detail shows all records; the master's
 //                    closing drops the detail's pending edit, never posts it.

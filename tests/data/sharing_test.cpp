@@ -75,12 +75,12 @@ struct BusyCalls {
 
 // A refusal names the table: the branch table unless told.
 void expectRefused(const std::function<void()> &operation, const std::string &why,
-                   const std::string &table = "Filial.DB") {
+                   const std::string &table = "Filial.DB", const std::string &alias = "MORVEL") {
     try {
         operation();
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), "Table \"" + table + "\" of alias \"MORVEL\": " + why);
+        EXPECT_EQ(e.message(), "Table \"" + table + "\" of alias \"" + alias + "\": " + why);
     }
 }
 
@@ -211,6 +211,107 @@ TEST_P(SharedDatabaseTest, RecordsRenumberedByVacuumAreNotMistakenForEachOther) 
     moveToBranch(filial, 3);
     filial->Delete();
     EXPECT_EQ(branches(), (Rows{{"5", "Loja Cinco"}}));
+}
+
+// Once the record is written the post stands, even when the records around
+// it cannot be read for another program's lock (a rollback journal's
+// exclusive lock keeps readers out): the posted record is current, AfterPost
+// flushes, and nothing is left to post a second time.
+TEST_P(SharedDatabaseTest, PostThatHasWrittenStandsWhenTheRecordsAroundItCannotBeRead) {
+    createDatabase();
+    Peer peer(file());
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    filial->Append();
+    filial->FieldByName("Filial")->setAsInteger(7);
+    filial->FieldByName("NOME")->setAsString("Loja Sete");
+    bool locked = false;
+    engine.beforeSelect = [&] {
+        if (!locked)
+            locked = peer.exec("BEGIN EXCLUSIVE") == SQLITE_OK;
+    };
+    EXPECT_NO_THROW(filial->Post());
+    engine.beforeSelect = nullptr;
+    ASSERT_TRUE(locked);
+    peer.end();
+    EXPECT_EQ(filial->State(), dsBrowse);
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 7);
+    EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Loja Sete");
+    EXPECT_EQ(engine.flushed.size(), 1u);
+    filial->Post(); // nothing pending
+    EXPECT_EQ(temp.rows("SELECT count(*) FROM filial WHERE FILIAL = 7"), (Rows{{"1"}}));
+    filial->Refresh();
+    EXPECT_EQ(branchesOf(filial), "1 3 5 7");
+}
+
+// Closing the branch table or destroying the module while the branch and a
+// detail have unposted changes, with another program holding the write lock
+// (a post would wait and fail): nothing is posted, nothing raises, the
+// detail drops its change.
+TEST_P(SharedDatabaseTest, ClosingOrDestroyingDropsPendingEditsAndNeverPosts) {
+    createDatabase();
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "close");
+        auto module = std::make_unique<TDMFilial>();
+        module->TFilial->Open();
+        module->TEstoqCfg->Open();
+        moveToBranch(module->TFilial, 3);
+        module->TEstoqCfg->Edit();
+        module->TEstoqCfg->FieldByName("CRECOB")->setAsString("Z");
+        module->TFilial->Edit();
+        module->TFilial->FieldByName("NOME")->setAsString("Nunca");
+        Peer peer(file());
+        peer.beginWrite();
+        if (destroy) {
+            EXPECT_NO_THROW(module.reset());
+        } else {
+            EXPECT_NO_THROW(module->TFilial->Close());
+            EXPECT_EQ(module->TEstoqCfg->State(), dsBrowse);
+            EXPECT_TRUE(module->TEstoqCfg->Active());
+        }
+        peer.exec("ROLLBACK");
+        EXPECT_EQ(temp.rows("SELECT count(*) FROM EstoqCfg WHERE CRECOB = 'Z'"), (Rows{{"0"}}));
+        EXPECT_EQ(temp.rows("SELECT NOME FROM filial WHERE FILIAL = 3"), (Rows{{"Loja Tres"}}));
+    }
+    EXPECT_TRUE(engine.flushed.empty());
+}
+
+// Refresh finds the current record by what it holds, wherever another
+// program's VACUUM put it; when it is gone, the next record in the table's
+// order is current. Edit and a Post with nothing changed on a record another
+// program deleted raise "Record/key deleted." and post nothing.
+TEST_P(SharedDatabaseTest, RefreshFindsTheRecordAgainOrTheNextAndDeletedRecordsAreRefused) {
+    createDatabase();
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    moveToBranch(filial, 5);
+    temp.exec("DELETE FROM filial WHERE FILIAL = 1; VACUUM;"
+              "INSERT INTO filial (FILIAL, NOME) VALUES (9, 'Loja Nove');");
+    filial->Refresh();
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 5);
+    temp.exec("DELETE FROM filial WHERE FILIAL = 5");
+    filial->Refresh();
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 9);
+
+    // Ordered by its index field: 1 A, 3 B, 3 C, 5 D.
+    TTable *stock = dm.TEstoqCfg;
+    filial->Close();
+    stock->Open();
+    stock->Next();
+    stock->Next();
+    ASSERT_EQ(stock->FieldByName("CRECOB")->AsString(), "C");
+    temp.exec("DELETE FROM EstoqCfg WHERE CRECOB = 'C'");
+    expectRefused([&] { stock->Edit(); }, "Record/key deleted.", "Estoqcfg.DB", "Morvel");
+    stock->Refresh();
+    EXPECT_EQ(stock->FieldByName("CRECOB")->AsString(), "D");
+    stock->Edit();
+    temp.exec("DELETE FROM EstoqCfg WHERE CRECOB = 'D'");
+    expectRefused([&] { stock->Post(); }, "Record/key deleted.", "Estoqcfg.DB", "Morvel");
+    EXPECT_TRUE(engine.flushed.empty()); // no AfterPost
+    stock->Refresh();
+    EXPECT_EQ(stock->State(), dsBrowse);
+    EXPECT_EQ(stock->FieldByName("CRECOB")->AsString(), "B"); // the last one left
+    EXPECT_TRUE(stock->Eof());
 }
 
 // Two programs edit branch 3 at once: the second to post is refused, keeps
