@@ -218,6 +218,69 @@ TEST_F(TableTest, FlushPutsTheCommittedRecordsIntoTheDatabaseFile) {
     EXPECT_EQ(engine.db::SqliteEngine::flush(nullptr), SQLITE_MISUSE);
 }
 
+// A table several windows long, ordered by a column with repeats and nulls
+// (and, for a table without IndexFieldNames, by its unique key): walking it
+// both ways, jumping to its ends, numbering, refreshing and posting in the
+// middle see exactly SQLite's own order, while the data set holds at most
+// one window of records.
+TEST_F(TableTest, TablesLongerThanTheWindowBrowseInTheTablesOrder) {
+    std::string rows;
+    for (int i = 1; i <= 5 * TDataSet::window + 3; ++i)
+        rows += std::string(rows.empty() ? "" : ", ") + "(" + std::to_string(100 + i) + ", " +
+                (i % 9 == 0 ? std::string("NULL") : "'n" + std::to_string(i % 13) + "'") + ")";
+    temp.exec("DELETE FROM Pessoa; INSERT INTO Pessoa (Id, Nome) VALUES " + rows +
+              "; CREATE UNIQUE INDEX PessoaId ON Pessoa (Id DESC)");
+    const struct {
+        const char *indexFieldNames;
+        const char *order;
+    } cases[] = {{"Nome", "Nome, rowid"}, {"", "Id"}, {"Nome;Id", "Nome, Id, rowid"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.indexFieldNames);
+        std::vector<std::string> expected;
+        for (const auto &row : temp.rows(std::string("SELECT Id FROM Pessoa ORDER BY ") + c.order))
+            expected.push_back(row[0]);
+        table.setIndexFieldNames(c.indexFieldNames);
+        table.Open();
+        const auto id = [&] { return table.FieldByName("Id")->AsString(); };
+        std::vector<std::string> forward;
+        for (table.First(); !table.Eof(); table.Next()) {
+            forward.push_back(id());
+            ASSERT_EQ(table.RecNo(), static_cast<int>(forward.size()));
+        }
+        EXPECT_EQ(forward, expected);
+        std::vector<std::string> backward;
+        for (table.Last(); !table.Bof(); table.Prior())
+            backward.insert(backward.begin(), id());
+        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+
+        // In the middle: numbered, refreshed and posted in place.
+        table.First();
+        for (int i = 0; i < 2 * TDataSet::window + 5; ++i)
+            table.Next();
+        const std::string middle = id();
+        EXPECT_EQ(middle, expected[2 * TDataSet::window + 5]);
+        table.Close();
+        table.Open();
+        for (int i = 0; i < 2 * TDataSet::window + 5; ++i)
+            table.Next();
+        EXPECT_EQ(table.RecNo(), 2 * TDataSet::window + 6);
+        table.Refresh();
+        EXPECT_EQ(id(), middle);
+        EXPECT_EQ(table.RecNo(), 2 * TDataSet::window + 6);
+        table.Edit();
+        table.FieldByName("Peso")->setAsFloat(1.5);
+        table.Post();
+        EXPECT_EQ(id(), middle);
+        table.Prior();
+        EXPECT_EQ(id(), expected[2 * TDataSet::window + 4]);
+        table.Next();
+        table.Next();
+        EXPECT_EQ(id(), expected[2 * TDataSet::window + 6]);
+        table.Close();
+    }
+}
+
 // A detail table of Item (linked by Pessoa) on the master behind `source`.
 void makeItemDetail(TTable &detail, TDataSource &source) {
     detail.setName("TItem");
