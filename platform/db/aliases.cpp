@@ -1,6 +1,7 @@
 #include "platform/db/aliases.h"
 
 #include "platform/db/dberror.h"
+#include "platform/rtl/asciicase.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ std::string trimmed(const std::string &text) {
 }
 
 bool sameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 std::string folderOf(const std::string &path) {
@@ -100,14 +101,16 @@ std::string Aliases::databasePath(const std::string &alias) {
 
     const bool plain = !alias.empty() && alias.size() <= 64 &&
                        std::all_of(alias.begin(), alias.end(), [](unsigned char c) {
-                           return std::isalnum(c) || c == '_' || c == '-';
+                           return (c >= '0' && c <= '9') ||
+                                  lowerAscii(char(c)) != upperAscii(char(c)) || c == '_' ||
+                                  c == '-';
                        });
     if (!plain)
         throw EDatabaseError("Alias \"" + alias + "\" is not configured in \"" + config +
                              "\" and is not a plain name");
     std::string upper = alias;
     for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = upperAscii(c);
     return xdgDir("XDG_DATA_HOME", ".local/share") + "/quorin/" + upper + ".sqlite";
 }
 
