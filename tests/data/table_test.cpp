@@ -281,6 +281,36 @@ TEST_F(TableTest, TablesLongerThanTheWindowBrowseInTheTablesOrder) {
     }
 }
 
+// A table declared WITHOUT ROWID has no row number: its records are named by
+// its primary key, in whose order they are browsed, posted and deleted.
+TEST_F(TableTest, TableWithoutRowNumbersIsNamedByItsPrimaryKey) {
+    temp.exec(
+        "CREATE TABLE Cidade (Uf VARCHAR(2), Nome VARCHAR(20), Hab INTEGER, "
+        "PRIMARY KEY (Uf, Nome)) WITHOUT ROWID;"
+        "INSERT INTO Cidade VALUES ('SP', 'Santos', 1), ('MG', 'Uba', 2), ('SP', 'Assis', 3)");
+    TTable cidade;
+    cidade.setName("TCidade");
+    cidade.setDatabaseName("teste");
+    cidade.setTableName("Cidade.DB");
+    cidade.Open();
+    std::vector<std::string> names;
+    for (cidade.First(); !cidade.Eof(); cidade.Next())
+        names.push_back(cidade.FieldByName("Nome")->AsString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Uba", "Assis", "Santos"}));
+    cidade.Prior(); // Assis
+    cidade.Edit();
+    cidade.FieldByName("Hab")->setAsInteger(30);
+    cidade.Post();
+    EXPECT_EQ(cidade.FieldByName("Nome")->AsString(), "Assis");
+    EXPECT_EQ(temp.rows("SELECT Hab FROM Cidade WHERE Nome = 'Assis'"), (Rows{{"30"}}));
+    temp.exec("UPDATE Cidade SET Hab = 31 WHERE Nome = 'Assis'");
+    cidade.Refresh();
+    EXPECT_EQ(cidade.FieldByName("Hab")->AsInteger(), 31);
+    cidade.Delete();
+    EXPECT_EQ(cidade.FieldByName("Nome")->AsString(), "Santos"); // the next one
+    EXPECT_EQ(temp.rows("SELECT count(*) FROM Cidade"), (Rows{{"2"}}));
+}
+
 // A detail table of Item (linked by Pessoa) on the master behind `source`.
 void makeItemDetail(TTable &detail, TDataSource &source) {
     detail.setName("TItem");
