@@ -58,6 +58,22 @@ std::string withoutDbEnding(const std::string &tableName) {
     return tableName;
 }
 
+// A file name as the path of a "file:" URI.
+std::string uriPath(const std::string &path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // One prepared statement; every failure raises EDatabaseError with `context`
 // in front of the engine's message.
 class Statement {
@@ -401,6 +417,36 @@ std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::strin
     connection->readOnly = sqlite3_db_readonly(connection->db, "main") == 1;
     sqlite3_extended_result_codes(connection->db, 1);
     sqlite3_busy_handler(connection->db, &waitForLock, connection.get());
+    const std::string unusable = context + "the database file \"" + path + "\" cannot be used: ";
+    // Reading the catalogue proves the file is a database.
+    if (sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(connection->db);
+        const std::string message = sqlite3_errmsg(connection->db);
+        struct stat log {};
+        const bool logEmpty =
+            ::stat((key + "-wal").c_str(), &log) != 0 || (S_ISREG(log.st_mode) && log.st_size == 0);
+        if (connection->readOnly && (code & 0xff) == SQLITE_CANTOPEN && logEmpty) {
+            // A write-ahead-log file on a read-only file system: its shared
+            // memory file cannot be made there. With no log to read, the
+            // file alone holds everything, and is read as unchangeable.
+            sqlite3_close_v2(connection->db);
+            connection->db = nullptr;
+            if (sqlite3_open_v2(("file:" + uriPath(key) + "?mode=ro&immutable=1").c_str(),
+                                &connection->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) != SQLITE_OK ||
+                sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
+                throw EDatabaseError(unusable + sqlite3_errmsg(connection->db));
+            sqlite3_extended_result_codes(connection->db, 1);
+        } else if (code == SQLITE_READONLY_ROLLBACK) {
+            throw EDatabaseError(unusable + "another program left a transaction unfinished in \"" +
+                                 path + "-journal\", which only a program allowed to write the " +
+                                 "file can roll back");
+        } else {
+            throw EDatabaseError(unusable + message);
+        }
+    }
     sqlite3_exec(connection->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     m_connections[key] = connection;
     return connection;
@@ -425,13 +471,6 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
     // The catalogue is read in one read transaction: one shared lock, taken
     // as any read takes it, so a file others read or write opens at once.
     Transaction read(*cursor, false);
-    {
-        // Reading the catalogue proves the file is a database.
-        Statement probe(db, "SELECT count(*) FROM sqlite_master",
-                        context + "the database file \"" + path + "\" cannot be used: ");
-        while (probe.step()) {
-        }
-    }
     const std::string wanted = withoutDbEnding(tableName);
     {
         Statement find(db,

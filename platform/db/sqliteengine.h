@@ -6,7 +6,11 @@
 // table. A file the system will not open for writing (no write permission, a
 // read-only file system) is opened for reading: the tables read as usual, and
 // every insert, update and delete raises EDatabaseError "Table "T" of alias
-// "A": the database file "F" is read-only". All cursors on one database file
+// "A": the database file "F" is read-only". On a read-only file system a
+// file in write-ahead-log mode whose log is absent or empty is read as
+// unchangeable (SQLite's immutable), since its shared-memory file cannot be
+// made there; a rollback journal left hot by a program that stopped in its
+// transaction cannot be rolled back there, and opening says so. All cursors on one database file
 // share one connection, which is closed with the last of them. Every cursor
 // must be closed before its engine goes.
 //

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -488,14 +490,28 @@ TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
             EXPECT_EQ(e.message(), readOnly);
         }
     };
-    for (const int error : {EACCES, EROFS}) {
-        SCOPED_TRACE(error);
-        test::RefusedWrite refused(file(), error);
+    const struct {
+        int error;
+        test::RefusedWrite::Scope scope; // WholeFolder: a read-only file system
+    } refusals[] = {{EROFS, test::RefusedWrite::WholeFolder},
+                    {EACCES, test::RefusedWrite::FileOnly},
+                    {EROFS, test::RefusedWrite::FileOnly}};
+    for (const auto &[error, scope] : refusals) {
+        SCOPED_TRACE(std::to_string(error) +
+                     (scope == test::RefusedWrite::WholeFolder ? " mount" : ""));
+        test::RefusedWrite refused(file(), error, scope);
+        const bool mount = scope == test::RefusedWrite::WholeFolder;
+        if (mount) { // no shared-memory file of a log there, nor can one be made
+            ASSERT_FALSE(TempDatabase::exists(file() + "-shm"));
+        }
         const int refusals = test::RefusedWrite::refusals;
         TTable *filial = dm.TFilial;
         ASSERT_NO_THROW(filial->Open());
         EXPECT_GT(test::RefusedWrite::refusals, refusals);
         EXPECT_EQ(sqlite3_db_readonly(connectionOf(filial), "main"), 1);
+        if (mount) {
+            EXPECT_FALSE(TempDatabase::exists(file() + "-shm"));
+        }
         EXPECT_EQ(branchesOf(filial), "1 3 5");
 
         moveToBranch(filial, 3);
@@ -520,6 +536,50 @@ TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
 
 // Opening, posting to the flushed tables, flushing and closing leave the
 // file in its own journal mode; a rollback-journal file never gets a log.
+// A program that stopped inside its transaction leaves a hot rollback
+// journal; on a read-only file system nobody can roll it back, and opening
+// says so instead of "attempt to write a readonly database". Where the file
+// can be written, opening rolls it back.
+TEST_P(SharedDatabaseTest, UnfinishedTransactionOnAReadOnlyFileSystemIsNamed) {
+    if (wal())
+        GTEST_SKIP() << "a write-ahead log leaves no hot journal";
+    createDatabase();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(file().c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=2; BEGIN; UPDATE filial SET NOME = 'Meio';"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "3000) INSERT INTO EstoqCfg (Filial, CRECOB) SELECT i, 'X' FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0); // stopped inside the transaction
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(TempDatabase::exists(file() + "-journal"));
+    {
+        test::RefusedWrite mount(file(), EROFS, test::RefusedWrite::WholeFolder);
+        try {
+            dm.TFilial->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(),
+                      "Cannot open table \"Filial.DB\" of alias \"MORVEL\": the database file \"" +
+                          file() +
+                          "\" cannot be used: another program left a transaction "
+                          "unfinished in \"" +
+                          file() +
+                          "-journal\", which only a program allowed to write the file "
+                          "can roll back");
+        }
+    }
+    dm.TFilial->Open();
+    EXPECT_EQ(branchesOf(dm.TFilial), "1 3 5");
+    EXPECT_EQ(branches(), (Rows{{"1", "Matriz"}, {"3", "Loja Tres"}, {"5", "Loja Cinco"}}));
+}
+
 TEST_P(SharedDatabaseTest, FileKeepsItsOwnJournalMode) {
     createDatabase();
     ASSERT_EQ(headerModes(), expectedHeaderModes());
