@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -473,6 +474,64 @@ TEST_P(SharedDatabaseTest, OpensAtOnceWhileAnotherProgramReadsOrWrites) {
 // A file the system will not open for writing (no write permission, a
 // read-only file system) opens for reading; every write is refused with a
 // clear error that keeps the edit, and the file is left exactly as it was.
+// Two other programs post to the branch table through the module as fast as
+// they can; every one of 20 opens of the module's
+// branch table and its details succeeds (a rollback journal's commits keep
+// readers out for a moment each time: the open waits for its moment within
+// one budget, never failing after a wait per step).
+TEST_P(SharedDatabaseTest, OpensSucceedWhileTwoProgramsPost) {
+    createDatabase();
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Another program with the module: Edit and Post on its branch.
+            TDMFilial module;
+            for (long i = 0;; ++i) {
+                try {
+                    if (!module.TFilial->Active()) {
+                        module.TFilial->Open();
+                        moveToBranch(module.TFilial, w ? 1 : 5);
+                    }
+                    module.TFilial->Edit();
+                    module.TFilial->FieldByName("NOME")->setAsString("Posto " + std::to_string(i));
+                    module.TFilial->Post();
+                } catch (const EDatabaseError &) {
+                    module.TFilial->Cancel();
+                }
+            }
+        }
+        writers.push_back(pid);
+    }
+    // The writers are under way once both have changed their branch.
+    for (int tries = 0; tries < 10000; ++tries) {
+        const Rows rows = temp.rows("SELECT count(*) FROM filial WHERE NOME LIKE 'Posto %'");
+        if (!rows.empty() && rows[0][0] == "2")
+            break;
+        ::usleep(1000);
+    }
+    int failures = 0;
+    for (int i = 0; i < 20; ++i) {
+        TDMFilial module;
+        try {
+            module.TFilial->Open();
+            module.TEstoqCfg->Open();
+            module.TFil->Open();
+            moveToBranch(module.TFilial, 3);
+            EXPECT_EQ(module.TFil->FieldByName("NOME")->AsString(), "Loja Tres");
+        } catch (const EDatabaseError &e) {
+            ++failures;
+            ADD_FAILURE() << e.message();
+        }
+    }
+    for (const pid_t pid : writers) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
     createDatabase();
     const auto bytes = [&] {
