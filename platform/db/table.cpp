@@ -138,9 +138,9 @@ std::int64_t TTable::internalCount(const db::Row *before) const {
     db::Row from = *before;
     for (;;) {
         std::vector<db::Row> rows =
-            m_engine->select(m_handle, link, m_orderColumns, {&from, false, false, 4096});
+            m_engine->select(m_handle, link, m_orderColumns, {&from, false, false, 256});
         count += static_cast<std::int64_t>(rows.size());
-        if (rows.size() < 4096)
+        if (rows.size() < 256)
             return count;
         from = std::move(rows.back());
     }

@@ -311,6 +311,26 @@ TEST_F(TableTest, TableWithoutRowNumbersIsNamedByItsPrimaryKey) {
     EXPECT_EQ(temp.rows("SELECT count(*) FROM Cidade"), (Rows{{"2"}}));
 }
 
+// One budget per operation: the outermost Budget sets the deadline, the
+// ones inside it (the detail tables following a master, the steps of one
+// operation) share it rather than starting their own; none outside.
+TEST(Budget, InnerBudgetsShareTheOutermostDeadline) {
+    EXPECT_EQ(db::Budget::deadline(), 0);
+    {
+        const std::int64_t before = db::Budget::nowMs();
+        db::Budget outer;
+        const std::int64_t deadline = db::Budget::deadline();
+        EXPECT_GE(deadline, before + db::Budget::seconds * 1000);
+        EXPECT_LE(deadline, db::Budget::nowMs() + db::Budget::seconds * 1000);
+        {
+            db::Budget inner;
+            EXPECT_EQ(db::Budget::deadline(), deadline);
+        }
+        EXPECT_EQ(db::Budget::deadline(), deadline);
+    }
+    EXPECT_EQ(db::Budget::deadline(), 0);
+}
+
 // A detail table of Item (linked by Pessoa) on the master behind `source`.
 void makeItemDetail(TTable &detail, TDataSource &source) {
     detail.setName("TItem");
