@@ -317,6 +317,46 @@ TEST_P(SharedDatabaseTest, RefreshFindsTheRecordAgainOrTheNextAndDeletedRecordsA
     EXPECT_TRUE(stock->Eof());
 }
 
+// The module's two views of the branch table on one branch edit it in turn:
+// with the branch key of quorin(1) each Edit finds the record as it is now,
+// so neither refuses the other's post. Without a unique key a record is
+// known only by what it held: the other view's change reads as a deletion
+// until Refresh.
+TEST_P(SharedDatabaseTest, TwoViewsOfOneBranchEditItInTurn) {
+    createDatabase();
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "keyed" : "without key");
+        temp.exec(keyed ? "CREATE UNIQUE INDEX FilialKey ON filial (FILIAL)"
+                        : "DROP INDEX FilialKey");
+        dm.TFilial->Open();
+        dm.TFil->Open();
+        moveToBranch(dm.TFilial, 3);
+        const std::string nome = keyed ? "Pelo TFil" : "Sem chave";
+        dm.TFil->Edit();
+        dm.TFil->FieldByName("NOME")->setAsString(nome);
+        dm.TFil->Post();
+        if (!keyed) {
+            expectDeleted([&] { dm.TFilial->Edit(); });
+            dm.TFilial->Refresh();
+        }
+        dm.TFilial->Edit();
+        EXPECT_EQ(dm.TFilial->FieldByName("NOME")->AsString(), nome);
+        dm.TFilial->FieldByName("Email")->setAsString("tres@loja");
+        dm.TFilial->Post();
+        EXPECT_EQ(dm.TFilial->FieldByName("Filial")->AsInteger(), 3);
+        if (keyed) {
+            dm.TFil->Edit();
+            EXPECT_EQ(dm.TFil->FieldByName("Email")->AsString(), "tres@loja");
+            dm.TFil->FieldByName("NOME")->setAsString("Tres Final");
+            dm.TFil->Post();
+        }
+        EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
+                  (Rows{{keyed ? "Tres Final" : nome, "tres@loja"}}));
+        dm.TFil->Close();
+        dm.TFilial->Close();
+    }
+}
+
 // Two programs edit branch 3 at once: the second to post is refused, keeps
 // its changes, and sees the first one's after Cancel and Refresh.
 TEST_P(SharedDatabaseTest, SecondEditorOfARecordIsRefusedAndKeepsItsChanges) {
