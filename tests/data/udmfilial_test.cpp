@@ -10,13 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <strings.h>
 
 namespace quorin {
 namespace {
@@ -403,7 +402,8 @@ TEST_F(DMFilialTest, QuotesAndSqlTextRoundTripUnchanged) {
 TEST_F(DMFilialTest, NamesMatchUnderTheTurkishLocale) {
     ScopedLocale turkish("tr_TR.UTF-8");
     ASSERT_TRUE(turkish.ok()) << "tr_TR.UTF-8 is not installed: scripts/install-deps makes it";
-    ASSERT_NE(::strcasecmp("FILIAL", "filial"), 0) << "the locale's own case rule is not Turkish";
+    // The C library's own rule: 'I' has no single-byte lower case here.
+    ASSERT_NE(std::tolower('I'), 'i') << "the locale's own case rule is not Turkish";
     createDatabase();
     temp.exec("DROP TABLE faturcfg; CREATE TABLE faturcfg (Filial smallint, Marca integer, "
               "Ativo boolean, Inicio date)");
