@@ -15,8 +15,8 @@
 //     rollback journal a commit waits for readers by design).
 // Last, once, the flush the layer used to make, a TRUNCATE checkpoint with a
 // 5-second busy timeout, while a reader holds its transaction.
-// The layer re-reads the records after each post, so its time per record
-// grows with the table; the configuration tables hold a few records a branch.
+// After each post the layer reads only the records around the posted one
+// (bench/dbsize.cpp sets it beside the table's size).
 //
 //   dbpost [RECORDS...]
 #include "data/udmfilial.h"

@@ -1,13 +1,16 @@
 #include "platform/db/aliases.h"
 
 #include "platform/db/dberror.h"
+#include "platform/rtl/asciicase.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,8 +47,12 @@ std::string trimmed(const std::string &text) {
 }
 
 bool sameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    return equalsIgnoringAsciiCase(a, b);
 }
+
+// The longest line taken: a path no longer than the system's own limit, and
+// a name.
+constexpr std::size_t maxLine = PATH_MAX + 256;
 
 std::string folderOf(const std::string &path) {
     const auto slash = path.rfind('/');
@@ -69,6 +76,9 @@ std::string Aliases::databasePath(const std::string &alias) {
     bool explicitlySet = false;
     const std::string config = configPath(&explicitlySet);
     std::ifstream in;
+    struct stat st {};
+    if (::stat(config.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EDatabaseError("Cannot read the alias file \"" + config + "\": it is not a file");
     if (explicitlySet || ::access(config.c_str(), F_OK) == 0) {
         errno = 0;
         in.open(config, std::ios::binary);
@@ -83,6 +93,12 @@ std::string Aliases::databasePath(const std::string &alias) {
         ++lineNo;
         if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
             line.erase(0, 3); // a UTF-8 byte-order mark
+        const std::string where =
+            "Alias file \"" + config + "\", line " + std::to_string(lineNo) + ": ";
+        if (line.size() > maxLine)
+            throw EDatabaseError(where + "longer than " + std::to_string(maxLine) + " bytes");
+        if (line.find('\0') != std::string::npos)
+            throw EDatabaseError(where + "a NUL character");
         const std::string text = trimmed(line);
         if (text.empty() || text[0] == '#')
             continue;
@@ -90,8 +106,7 @@ std::string Aliases::databasePath(const std::string &alias) {
         const std::string name = eq == std::string::npos ? "" : trimmed(text.substr(0, eq));
         const std::string path = eq == std::string::npos ? "" : trimmed(text.substr(eq + 1));
         if (name.empty() || path.empty())
-            throw EDatabaseError("Alias file \"" + config + "\", line " + std::to_string(lineNo) +
-                                 ": expected NAME=/path/to/file.sqlite");
+            throw EDatabaseError(where + "expected NAME=/path/to/file.sqlite");
         if (sameName(name, alias))
             found = path[0] == '/' ? path : folderOf(config) + "/" + path;
     }
@@ -100,14 +115,16 @@ std::string Aliases::databasePath(const std::string &alias) {
 
     const bool plain = !alias.empty() && alias.size() <= 64 &&
                        std::all_of(alias.begin(), alias.end(), [](unsigned char c) {
-                           return std::isalnum(c) || c == '_' || c == '-';
+                           return (c >= '0' && c <= '9') ||
+                                  lowerAscii(char(c)) != upperAscii(char(c)) || c == '_' ||
+                                  c == '-';
                        });
     if (!plain)
         throw EDatabaseError("Alias \"" + alias + "\" is not configured in \"" + config +
                              "\" and is not a plain name");
     std::string upper = alias;
     for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = upperAscii(c);
     return xdgDir("XDG_DATA_HOME", ".local/share") + "/quorin/" + upper + ".sqlite";
 }
 

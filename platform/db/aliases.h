@@ -16,8 +16,11 @@
 // A UTF-8 byte-order mark at the start of the file is skipped. Blanks around
 // the name and the path are dropped; blank lines are ignored; any other line
 // without '=' or with an empty name or path is an error that names the file
-// and the line. Names are matched without regard to letter case; when a name
-// is given twice, the last line wins.
+// and the line, as is a line holding a NUL character or longer than the
+// system's path limit (the line itself is not quoted). An alias file that is
+// a folder or another kind of non-file is an error, never passed over. Names
+// are matched by the letter case of A-Z alone; when a name is given twice,
+// the last line wins.
 //
 // An alias that the file does not name maps to
 // $XDG_DATA_HOME/quorin/ALIAS.sqlite (XDG_DATA_HOME: ~/.local/share), ALIAS in

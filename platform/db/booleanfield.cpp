@@ -2,13 +2,18 @@
 
 #include "platform/db/dberror.h"
 
-#include <strings.h>
-
 namespace quorin {
 
 std::string TBooleanField::AsString() const {
-    if (IsNull())
+    const db::Value value = Value();
+    if (db::isNull(value))
         return {};
+    if (const auto *s = std::get_if<std::string>(&value)) {
+        const std::optional<bool> logical = logicalText(*s);
+        if (!logical)
+            return *s; // shown as stored; AsBoolean refuses it
+        return *logical ? "True" : "False";
+    }
     return AsBoolean() ? "True" : "False";
 }
 
@@ -18,10 +23,10 @@ db::Value TBooleanField::convert(const db::Value &value) const {
     if (const auto *d = std::get_if<double>(&value))
         return std::int64_t{*d != 0};
     if (const auto *s = std::get_if<std::string>(&value)) {
-        if (::strcasecmp(s->c_str(), "true") == 0)
-            return std::int64_t{1};
-        if (::strcasecmp(s->c_str(), "false") == 0)
-            return std::int64_t{0};
+        if (s->find_first_not_of(' ') == std::string::npos)
+            return std::monostate{}; // an empty text clears the field
+        if (const std::optional<bool> logical = logicalText(*s))
+            return std::int64_t{*logical ? 1 : 0};
         throw EConvertError("'" + *s + "' is not a valid boolean value");
     }
     throw EDatabaseError("Field '" + FieldName() + "' cannot hold a binary value");

@@ -1,7 +1,9 @@
 // TBooleanField: a logical, stored as 1 or 0.
 //
-// Takes integers and floats (non-zero is true) and the texts "True"/"False"
-// in any letter case; AsString reads "True" or "False" ("" when null).
+// Takes integers and floats (non-zero is true), the logical texts of
+// logicalText (field.h), and an empty or blank text, which clears it.
+// AsString reads "True" or "False" ("" when null); a stored text that is no
+// logical (another program's) reads as it is stored, and AsBoolean refuses it.
 #pragma once
 
 #include "platform/db/field.h"

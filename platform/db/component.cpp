@@ -1,7 +1,8 @@
 #include "platform/db/component.h"
 
+#include "platform/rtl/asciicase.h"
+
 #include <algorithm>
-#include <strings.h>
 
 namespace quorin {
 
@@ -23,8 +24,7 @@ TComponent::~TComponent() {
 
 TComponent *TComponent::FindComponent(std::string_view name) const {
     const auto it = std::find_if(m_components.begin(), m_components.end(), [&](TComponent *c) {
-        return c->m_name.size() == name.size() &&
-               ::strncasecmp(c->m_name.data(), name.data(), name.size()) == 0;
+        return equalsIgnoringAsciiCase(c->m_name, name);
     });
     return it == m_components.end() ? nullptr : *it;
 }

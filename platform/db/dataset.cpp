@@ -8,17 +8,16 @@
 #include "platform/db/floatfield.h"
 #include "platform/db/smallintfield.h"
 #include "platform/db/stringfield.h"
+#include "platform/rtl/asciicase.h"
 
 #include <algorithm>
-#include <cctype>
-#include <strings.h>
 
 namespace quorin {
 
 namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 // A field for a column of a table without persistent fields, by the
@@ -26,7 +25,7 @@ bool sameName(std::string_view a, std::string_view b) {
 std::unique_ptr<TField> makeField(const db::Column &column) {
     std::string type = column.declaredType;
     for (char &c : type)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = upperAscii(c);
     const auto has = [&](const char *word) { return type.find(word) != std::string::npos; };
     std::unique_ptr<TField> field;
     if (has("SMALLINT"))
@@ -64,47 +63,44 @@ TDataSet::~TDataSet() {
 }
 
 void TDataSet::closeBeforeDestruction() {
-    try {
-        setActive(false);
-    } catch (...) {
-        // A destructor cannot report: closing itself cannot fail, but a detail
-        // that follows this data set may fail to post its pending change as
-        // the data set goes; that change goes with it.
-    }
+    // Closing drops a pending edit and raises nothing.
+    setActive(false);
 }
 
 void TDataSet::setActive(bool active) {
     if (active == Active())
         return;
+    db::Budget budget;
     if (active) {
         m_columns = internalOpen();
         try {
             bindFields(m_columns);
             m_state = dsBrowse;
-            m_rows = internalRead();
+            loadFirst();
         } catch (...) {
             m_state = dsInactive;
             m_rows.clear();
+            m_current = -1;
             m_madeFields.clear();
             internalClose();
             throw;
         }
-        m_current = m_rows.empty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_rows.empty();
+        dataChanged();
     } else {
         m_state = dsInactive;
         m_buffer.clear();
         m_modified.clear();
+        m_postRefused = false;
         m_rows.clear();
         m_current = -1;
+        m_recNo = 0;
         m_bof = m_eof = true;
         m_madeFields.clear();
         for (TField *field : m_fields)
             field->m_column = -1;
         internalClose();
+        dataChangedQuietly();
     }
-    dataChanged();
 }
 
 void TDataSet::bindFields(const std::vector<db::Column> &columns) {
@@ -142,53 +138,192 @@ void TDataSet::checkBrowseMode() {
         Post();
 }
 
-void TDataSet::First() {
-    checkBrowseMode();
+void TDataSet::dropEdit() {
+    m_state = dsBrowse;
+    m_buffer.clear();
+    m_modified.clear();
+    m_postRefused = false;
+}
+
+void TDataSet::loadFirst() {
+    m_rows = internalRead({nullptr, true, false, window});
     m_current = m_rows.empty() ? -1 : 0;
+    m_windowAtStart = true;
+    m_windowAtEnd = static_cast<int>(m_rows.size()) < window;
     m_bof = true;
     m_eof = m_rows.empty();
+    m_recNo = m_rows.empty() ? 0 : 1;
+}
+
+void TDataSet::loadLast() {
+    m_rows = internalRead({nullptr, false, false, window});
+    std::reverse(m_rows.begin(), m_rows.end());
+    m_current = static_cast<int>(m_rows.size()) - 1;
+    m_windowAtEnd = true;
+    m_windowAtStart = static_cast<int>(m_rows.size()) < window;
+    m_eof = true;
+    m_bof = m_rows.empty();
+    m_recNo = 0;
+}
+
+void TDataSet::position(const db::Row &row) {
+    const int half = window / 2;
+    std::vector<db::Row> before = internalRead({&row, false, false, half});
+    std::vector<db::Row> after = internalRead({&row, true, true, window - half});
+    const int ahead = static_cast<int>(before.size());
+    m_windowAtStart = ahead < half;
+    m_windowAtEnd = static_cast<int>(after.size()) < window - half;
+    std::reverse(before.begin(), before.end());
+    m_rows = std::move(before);
+    const bool following = !after.empty();
+    for (db::Row &r : after)
+        m_rows.push_back(std::move(r));
+    m_current = following ? ahead : ahead - 1;
+    m_bof = m_current <= 0 && m_windowAtStart;
+    m_eof = m_rows.empty() || (!following && m_windowAtEnd);
+    m_recNo = 0;
+}
+
+void TDataSet::readFirst() {
+    checkBrowseMode();
+    loadFirst();
+    dataChanged();
+}
+
+void TDataSet::readAfterFilterChange(bool quietly) {
+    dropEdit();
+    try {
+        loadFirst();
+    } catch (...) {
+        m_rows.clear();
+        m_current = -1;
+        m_recNo = 0;
+        m_bof = m_eof = true;
+        if (!quietly)
+            throw;
+    }
+    if (quietly)
+        dataChangedQuietly();
+    else
+        dataChanged();
+}
+
+void TDataSet::First() {
+    checkBrowseMode();
+    db::Budget budget;
+    if (m_windowAtStart) {
+        m_current = m_rows.empty() ? -1 : 0;
+        m_bof = true;
+        m_eof = m_rows.empty();
+        m_recNo = m_rows.empty() ? 0 : 1;
+    } else {
+        loadFirst();
+    }
     dataChanged();
 }
 
 void TDataSet::Last() {
     checkBrowseMode();
-    m_current = static_cast<int>(m_rows.size()) - 1;
-    m_eof = true;
-    m_bof = m_rows.empty();
+    db::Budget budget;
+    if (m_windowAtEnd) {
+        m_current = static_cast<int>(m_rows.size()) - 1;
+        m_eof = true;
+        m_bof = m_rows.empty();
+        if (m_windowAtStart)
+            m_recNo = m_current + 1;
+        else
+            m_recNo = 0;
+    } else {
+        loadLast();
+    }
     dataChanged();
 }
 
 void TDataSet::Next() {
     checkBrowseMode();
+    db::Budget budget;
     if (m_current + 1 < static_cast<int>(m_rows.size())) {
         ++m_current;
-        m_bof = m_eof = false;
-        dataChanged();
+    } else if (m_current >= 0 && !m_windowAtEnd) {
+        std::vector<db::Row> rows =
+            internalRead({&m_rows[static_cast<std::size_t>(m_current)], true, false, window - 1});
+        if (rows.empty()) {
+            m_windowAtEnd = true;
+            m_eof = true;
+            return;
+        }
+        m_windowAtStart = m_windowAtStart && m_current == 0;
+        m_windowAtEnd = static_cast<int>(rows.size()) < window - 1;
+        db::Row current = std::move(m_rows[static_cast<std::size_t>(m_current)]);
+        m_rows.clear();
+        m_rows.push_back(std::move(current));
+        for (db::Row &row : rows)
+            m_rows.push_back(std::move(row));
+        m_current = 1;
     } else {
         m_eof = true;
+        return;
     }
+    if (m_recNo > 0)
+        ++m_recNo;
+    m_bof = m_eof = false;
+    dataChanged();
 }
 
 void TDataSet::Prior() {
     checkBrowseMode();
+    db::Budget budget;
     if (m_current > 0) {
         --m_current;
-        m_bof = m_eof = false;
-        dataChanged();
+    } else if (m_current == 0 && !m_windowAtStart) {
+        std::vector<db::Row> rows = internalRead({&m_rows.front(), false, false, window - 1});
+        if (rows.empty()) {
+            m_windowAtStart = true;
+            m_bof = true;
+            return;
+        }
+        m_windowAtEnd = m_windowAtEnd && m_rows.size() == 1;
+        m_windowAtStart = static_cast<int>(rows.size()) < window - 1;
+        db::Row current = std::move(m_rows.front());
+        std::reverse(rows.begin(), rows.end());
+        m_rows = std::move(rows);
+        m_rows.push_back(std::move(current));
+        m_current = static_cast<int>(m_rows.size()) - 2;
     } else {
         m_bof = true;
+        return;
     }
+    if (m_recNo > 0)
+        --m_recNo;
+    m_bof = m_eof = false;
+    dataChanged();
 }
 
 int TDataSet::RecordCount() const {
     checkActive();
-    return static_cast<int>(m_rows.size());
+    return static_cast<int>(internalCount(nullptr));
+}
+
+int TDataSet::RecNo() const {
+    if (m_state == dsInactive || m_current < 0)
+        return 0;
+    if (m_state == dsInsert)
+        return 0;
+    if (m_recNo == 0) {
+        if (m_windowAtStart)
+            m_recNo = m_current + 1;
+        else
+            m_recNo =
+                static_cast<int>(internalCount(&m_rows[static_cast<std::size_t>(m_current)])) + 1;
+    }
+    return m_recNo;
 }
 
 void TDataSet::Append() {
     checkBrowseMode();
     m_buffer.assign(m_columns.size(), db::Value{});
     m_modified.assign(m_columns.size(), false);
+    m_postRefused = false;
     m_state = dsInsert;
     try {
         initNewRecord();
@@ -207,8 +342,15 @@ void TDataSet::Edit() {
         Append();
         return;
     }
-    m_buffer = m_rows[static_cast<std::size_t>(m_current)].values;
+    db::Budget budget;
+    db::Row &current = m_rows[static_cast<std::size_t>(m_current)];
+    std::optional<db::Row> now = internalLocate(current);
+    if (!now)
+        throw EDatabaseError(errorContext() + "Record/key deleted.");
+    current = std::move(*now);
+    m_buffer = current.values;
     m_modified.assign(m_columns.size(), false);
+    m_postRefused = false;
     m_state = dsEdit;
     dataChanged();
 }
@@ -217,23 +359,35 @@ void TDataSet::Post() {
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
+    db::Budget budget;
     db::ColumnValues changed;
     for (std::size_t i = 0; i < m_buffer.size(); ++i)
         if (m_modified[i])
             changed.emplace_back(static_cast<int>(i), m_buffer[i]);
-    std::int64_t rowid = 0;
-    if (m_state == dsInsert) {
-        rowid = internalInsert(changed);
-    } else {
-        const db::Row &original = m_rows[static_cast<std::size_t>(m_current)];
-        rowid = original.rowid;
-        internalUpdate(original, changed);
+    db::Row written;
+    try {
+        if (m_state == dsInsert)
+            written = internalInsert(changed);
+        else
+            written = internalUpdate(m_rows[static_cast<std::size_t>(m_current)], changed);
+    } catch (...) {
+        m_postRefused = true;
+        throw;
     }
-    m_state = dsBrowse;
-    m_buffer.clear();
-    m_modified.clear();
-    requery(rowid);
-    dataChanged();
+    // Written: from here on nothing turns the post into a failure.
+    dropEdit();
+    try {
+        position(written);
+    } catch (...) {
+        // The neighbours are read at the next move.
+        m_rows.clear();
+        m_rows.push_back(std::move(written));
+        m_current = 0;
+        m_windowAtStart = m_windowAtEnd = false;
+        m_bof = m_eof = false;
+        m_recNo = 0;
+    }
+    dataChangedQuietly();
     if (m_afterPost)
         m_afterPost(this);
 }
@@ -242,9 +396,7 @@ void TDataSet::Cancel() {
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
-    m_state = dsBrowse;
-    m_buffer.clear();
-    m_modified.clear();
+    dropEdit();
     dataChanged();
 }
 
@@ -255,42 +407,57 @@ void TDataSet::Delete() {
         return;
     }
     if (m_current < 0)
-        throw EDatabaseError(Name() + ": Cannot perform this operation on an empty dataset");
-    const int index = m_current;
-    internalDelete(m_rows[static_cast<std::size_t>(index)]);
-    m_state = dsBrowse;
-    m_buffer.clear();
-    m_modified.clear();
-    requery(std::nullopt);
-    m_current = std::min(index, static_cast<int>(m_rows.size()) - 1);
-    dataChanged();
+        throw EDatabaseError(errorContext() + "Cannot perform this operation on an empty dataset");
+    db::Budget budget;
+    const db::Row gone = m_rows[static_cast<std::size_t>(m_current)];
+    internalDelete(gone);
+    dropEdit();
+    try {
+        position(gone);
+    } catch (...) {
+        // Deleted all the same; the window goes without it until the next
+        // read.
+        m_rows.erase(m_rows.begin() + m_current);
+        m_current = std::min(m_current, static_cast<int>(m_rows.size()) - 1);
+        m_bof = m_current <= 0 && m_windowAtStart;
+        m_eof = m_rows.empty();
+        m_recNo = 0;
+    }
+    dataChangedQuietly();
 }
 
 void TDataSet::Refresh() {
+    checkActive();
+    db::Budget budget;
+    if ((m_state == dsEdit || m_state == dsInsert) && m_postRefused)
+        dropEdit();
     checkBrowseMode();
-    requery(m_current >= 0 ? std::optional(m_rows[static_cast<std::size_t>(m_current)].rowid)
-                           : std::nullopt);
-    dataChanged();
-}
-
-void TDataSet::requery(std::optional<std::int64_t> keepRowid) {
-    const int previous = m_current;
-    m_rows = internalRead();
-    m_current = m_rows.empty() ? -1 : std::clamp(previous, 0, static_cast<int>(m_rows.size()) - 1);
-    if (keepRowid) {
-        const auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                                     [&](const db::Row &row) { return row.rowid == *keepRowid; });
-        if (it != m_rows.end())
-            m_current = static_cast<int>(it - m_rows.begin());
+    if (m_current < 0) {
+        loadFirst();
+    } else {
+        const db::Row &current = m_rows[static_cast<std::size_t>(m_current)];
+        std::optional<db::Row> now = internalLocate(current);
+        position(now ? *now : current);
     }
-    m_bof = m_current <= 0;
-    m_eof = m_rows.empty();
+    dataChanged();
 }
 
 void TDataSet::dataChanged() {
     const std::vector<TDataSource *> sources = m_sources;
     for (TDataSource *source : sources)
         source->dataChanged();
+}
+
+void TDataSet::dataChangedQuietly() noexcept {
+    const std::vector<TDataSource *> sources = m_sources;
+    for (TDataSource *source : sources) {
+        try {
+            source->dataChanged();
+        } catch (...) {
+            // A follower that cannot follow keeps what it showed; its own
+            // next operation reads again and reports.
+        }
+    }
 }
 
 TField *TDataSet::FindField(std::string_view fieldName) const {

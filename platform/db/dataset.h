@@ -5,30 +5,53 @@
 // after Append). Fields read the current record, or the edit buffer in the
 // edit states; they can be set only in the edit states.
 //
+// The records are never all read: the data set holds a window of at most
+// `window` records around the current one, in the source's order, and reads
+// the next window when a move leaves it. So the size of a table costs
+// neither memory nor time in Open, Post, Refresh or Delete.
+//
+// Every public operation runs under one time budget (db::Budget, 5 s in all,
+// whatever detail tables follow it).
+//
 //   Open        the subclass opens its source (internalOpen), every field is
 //               matched to its column (a persistent field without a column
 //               fails with "<name>: Field 'X' not found" and the data set
 //               stays closed; with no persistent fields, one field is made per
-//               column), the records are read and the first is current.
-//   Close       pending changes are dropped, the source is closed, the fields
-//               made on open are destroyed.
+//               column), the first records are read and the first is current.
+//   Close       pending changes are dropped, never posted; the source is
+//               closed, the fields made on open are destroyed. Closing never
+//               raises.
 //   First/Next/Prior/Last   move; a pending edit is posted first. Bof is true
 //               after First (and on an empty set), Eof after Last or a Next
 //               past the end (and on an empty set).
 //   Append/Edit begin a new record (initNewRecord may preset fields) or a
 //               change of the current one (Edit on an empty set appends).
+//               Edit reads the current record again first: the edit starts
+//               from what the table holds now; a record another program
+//               deleted raises "Record/key deleted.".
 //   Post        writes the record through the subclass (only the fields that
-//               were set; a changed record only as it was read), returns to
-//               dsBrowse, re-reads the records, makes the posted record
-//               current, tells the data sources, then calls AfterPost(this).
-//               A failed write raises and leaves the data set in its edit
-//               state with the buffer as it was; AfterPost is not called. A
-//               record another program has changed since it was read raises
-//               "Record changed by another user": Cancel, then Refresh, shows
-//               the record as it is now. Post in dsBrowse does nothing.
+//               were set; a changed record only as it was read; with nothing
+//               set, the record must still be there as read), returns to
+//               dsBrowse, makes the posted record current (found by the
+//               source's key, with its neighbours read around it), tells the
+//               data sources, then calls AfterPost(this). Once written, the
+//               post stands: when the records around it cannot be read, the
+//               posted record alone is current until the next move, and a
+//               follower's failure to follow is its own, not the post's.
+//               A refused write raises (naming the table) and leaves the data
+//               set in its edit state with the typed values; AfterPost is not
+//               called. Refresh or Cancel then Edit gets the record as it is
+//               now. Post in dsBrowse does nothing.
 //   Cancel      drops the buffer and returns to dsBrowse.
 //   Delete      deletes the current record as it was read (cancels a
 //               pending append); a record changed since raises as Post does.
+//               The next record in order becomes current.
+//   Refresh     reads the records around the current one again; the current
+//               record is found by the source's key, and when it is gone the
+//               next one in order becomes current (the last one when none
+//               follows). A pending edit is posted first, unless its post was
+//               refused: then it is dropped.
+//   RecordCount, RecNo  counted by the source when asked.
 //
 // Every change of the current record or of the records is passed to the data
 // sources bound to this data set (TDataSource::dataChanged), which is how
@@ -72,7 +95,7 @@ public:
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     int RecordCount() const;
-    int RecNo() const { return m_current + 1; } // 1-based; 0 with no current record
+    int RecNo() const; // 1-based; 0 with no current record
     bool IsEmpty() const { return m_rows.empty(); }
 
     void Append();
@@ -82,6 +105,9 @@ public:
     void Delete();
     // Re-reads the records, keeping the current one when it is still there.
     void Refresh();
+
+    // How many records the data set holds in memory at most.
+    static constexpr int window = 32;
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     TField *Fields(int index) const { return m_fields.at(index); }
@@ -93,21 +119,36 @@ public:
 
 protected:
     // The subclass's source. internalOpen returns its columns; internalRead
-    // the records in order; the writes return once the change is stored.
+    // the records in order as `seek` asks (db::Seek); internalCount how many
+    // there are, or with `before` how many come before that record;
+    // internalLocate a record as read, as the source holds it now (nothing
+    // when gone). The writes return once the change is stored, with the
+    // record as stored.
     virtual std::vector<db::Column> internalOpen() = 0;
     virtual void internalClose() = 0;
-    virtual std::vector<db::Row> internalRead() = 0;
+    virtual std::vector<db::Row> internalRead(const db::Seek &seek) = 0;
+    virtual std::int64_t internalCount(const db::Row *before) const = 0;
+    virtual std::optional<db::Row> internalLocate(const db::Row &row) = 0;
     // internalUpdate and internalDelete are given the record as it was read,
     // and refuse it when it has changed since (EDatabaseError).
-    virtual std::int64_t internalInsert(const db::ColumnValues &values) = 0;
-    virtual void internalUpdate(const db::Row &original, const db::ColumnValues &values) = 0;
+    virtual db::Row internalInsert(const db::ColumnValues &values) = 0;
+    virtual db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) = 0;
     virtual void internalDelete(const db::Row &original) = 0;
+    // How errors of this data set begin: its name and ": ".
+    virtual std::string errorContext() const { return Name() + ": "; }
     virtual void initNewRecord() {}
 
     // Column index of a field name (letter case ignored), or -1.
     int columnIndex(std::string_view fieldName) const;
     // Posts a pending edit, if any.
     void checkBrowseMode();
+    // Drops a pending edit, if any, without telling anyone.
+    void dropEdit();
+    // Reads the first records again (the pending edit posted first).
+    void readFirst();
+    // Reads the first records again after the source's filter changed; a
+    // failure leaves the data set empty until its next read.
+    void readAfterFilterChange(bool quietly);
     // Subclasses must close in their own destructor, while their part exists.
     void closeBeforeDestruction();
 
@@ -116,8 +157,14 @@ private:
     friend class TDataSource;
 
     void checkActive() const;
-    void requery(std::optional<std::int64_t> keepRowid);
+    // Reads the window around `row` (included when `found`, else the next
+    // one in order becomes current).
+    void position(const db::Row &row);
+    void loadFirst();
+    void loadLast();
     void dataChanged();
+    // Tells the followers, whose failures are their own.
+    void dataChangedQuietly() noexcept;
     db::Value fieldValue(const TField &field) const;
     void setFieldValue(const TField &field, const db::Value &value);
     void addField(TField *field);
@@ -129,12 +176,16 @@ private:
     std::vector<std::unique_ptr<TField>> m_madeFields; // made on open
     std::vector<TDataSource *> m_sources;
     std::vector<db::Column> m_columns;
-    std::vector<db::Row> m_rows;
-    int m_current = -1;
+    std::vector<db::Row> m_rows; // the window, in order
+    int m_current = -1;          // in the window
+    bool m_windowAtStart = true; // the window's first record is the first
+    bool m_windowAtEnd = true;   // the window's last record is the last
     bool m_bof = true;
     bool m_eof = true;
+    mutable int m_recNo = 0;         // 0: not known yet
     std::vector<db::Value> m_buffer; // per column, in the edit states
     std::vector<bool> m_modified;
+    bool m_postRefused = false; // the pending edit's last post was refused
     TDataSetNotifyEvent m_afterPost;
 };
 

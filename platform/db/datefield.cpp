@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,6 +26,15 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string &text) {
     return date;
 }
 
+// A Julian day number (SQLite's julianday()): day 2440588 began at noon of
+// 1970-01-01, so the civil day is the number plus half a day, floored.
+std::optional<std::chrono::year_month_day> julianDate(double julian) {
+    if (!(julian >= 1721425.5 && julian < 5373484.5)) // years 1 to 9999
+        return std::nullopt;
+    const auto days = static_cast<long>(std::floor(julian + 0.5)) - 2440588;
+    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}};
+}
+
 std::string dateText(std::chrono::year_month_day date) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
@@ -35,12 +45,20 @@ std::string dateText(std::chrono::year_month_day date) {
 } // namespace
 
 std::chrono::year_month_day TDateField::AsDate() const {
-    if (IsNull())
+    const db::Value value = Value();
+    if (db::isNull(value))
         return {};
-    const std::string text = AsString();
-    if (const auto date = parseDate(text))
+    std::optional<std::chrono::year_month_day> date;
+    if (const auto *d = std::get_if<double>(&value))
+        date = julianDate(*d);
+    else if (const auto *i = std::get_if<std::int64_t>(&value))
+        date = julianDate(static_cast<double>(*i));
+    else if (const auto *s = std::get_if<std::string>(&value))
+        date = s->size() > 10 && ((*s)[10] == ' ' || (*s)[10] == 'T') ? parseDate(s->substr(0, 10))
+                                                                      : parseDate(*s);
+    if (date)
         return *date;
-    throw EConvertError("'" + text + "' is not a valid date");
+    throw EConvertError("'" + AsString() + "' is not a valid date");
 }
 
 void TDateField::setAsDate(std::chrono::year_month_day date) {

@@ -4,6 +4,9 @@
 // valid date" otherwise; an empty text clears the field) or a std::chrono
 // date through setAsDate. AsDate of a
 // null field is the zero date (year 0, month 0, day 0, which is not ok()).
+// AsDate also reads what other programs store: a date-time text ("YYYY-MM-DD
+// HH:MM:SS" or with 'T') gives its date, a number is a Julian day number
+// (SQLite's julianday()).
 #pragma once
 
 #include "platform/db/field.h"

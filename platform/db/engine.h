@@ -28,6 +28,7 @@
 #include "platform/rtl/scopedoverride.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,12 +45,24 @@ struct Column {
 };
 
 struct Row {
-    std::int64_t rowid = 0;
+    std::int64_t rowid = 0;    // 0 in a table without row numbers
     std::vector<Value> values; // one per column, in column order
 };
 
 // (column index, value) pairs: the columns a row is filtered on or written to.
 using ColumnValues = std::vector<std::pair<int, Value>>;
+
+// A read of a few records in the table's order (the `orderBy` columns, then
+// the row number, or in a table without row numbers its primary key): from
+// the first (forward) or the last (backward) record, or from the record
+// `from` onwards, that record itself included when `inclusive`. At most
+// `limit` rows come back, nearest first.
+struct Seek {
+    const Row *from = nullptr;
+    bool forward = true;
+    bool inclusive = false;
+    int limit = 1;
+};
 
 class Engine {
 public:
@@ -64,20 +77,33 @@ public:
 
     // The table's columns, in the table's order.
     virtual const std::vector<Column> &columns(CursorHandle cursor) = 0;
+    // The columns of the table's unique key, in key order: its primary key,
+    // else its first unique index on plain columns; empty when it has none.
+    virtual const std::vector<int> &uniqueKey(CursorHandle cursor) = 0;
 
     // The rows whose columns equal the given values (a null value matches no
-    // row), ordered by the `orderBy` columns and then by insertion order.
+    // row), as `seek` asks, ordered by the `orderBy` columns, then as above.
     virtual std::vector<Row> select(CursorHandle cursor, const ColumnValues &equal,
-                                    const std::vector<int> &orderBy) = 0;
+                                    const std::vector<int> &orderBy, const Seek &seek) = 0;
+    // How many rows select would give without a limit.
+    virtual std::int64_t count(CursorHandle cursor, const ColumnValues &equal) = 0;
+    // The record `original` (a row as select gave it) as the table holds it
+    // now: found by the unique key's values read when the table has a unique
+    // key (so another program's renumbering does not matter), else by all
+    // the values read. Nothing when it is gone.
+    virtual std::optional<Row> locate(CursorHandle cursor, const Row &original) = 0;
 
-    // Writes through the engine; each call is committed when it returns.
+    // Writes through the engine; each call is committed when it returns, and
+    // insert and update return the record as the table holds it after the
+    // write, read inside the same transaction (no further lock wait).
     // update and remove change the record `original`, a row as select gave
-    // it, and only while the table still holds it unchanged: the same rowid
+    // it, and only while the table still holds it unchanged: the same row
     // with every value the same. Otherwise they change nothing and raise
-    // EDatabaseError "Record changed by another user". A database that cannot
+    // EDatabaseError naming the table: "Record/key deleted." when the record
+    // is gone, else "Record changed by another user". A database that cannot
     // be written refuses every write with EDatabaseError.
-    virtual std::int64_t insert(CursorHandle cursor, const ColumnValues &values) = 0;
-    virtual void update(CursorHandle cursor, const Row &original, const ColumnValues &values) = 0;
+    virtual Row insert(CursorHandle cursor, const ColumnValues &values) = 0;
+    virtual Row update(CursorHandle cursor, const Row &original, const ColumnValues &values) = 0;
     virtual void remove(CursorHandle cursor, const Row &original) = 0;
 
     // Makes the cursor's committed changes durable in the database file
@@ -85,6 +111,29 @@ public:
     // connections. Returns 0 when everything is there, else the engine's
     // code (what is left is written later); raises nothing.
     virtual int flush(CursorHandle cursor) = 0;
+};
+
+// One time budget for one operation of the data layer (an open, a post, a
+// delete, a refresh, with every detail table that follows it): while the
+// outermost Budget lives, every wait of the engine for a lock of the database
+// file, all together, ends at the same deadline, `seconds` after the
+// outermost began. Inner Budgets share the outer one's deadline. Outside any
+// Budget each engine call has the whole budget to itself.
+class Budget {
+public:
+    static constexpr int seconds = 5;
+    Budget();
+    ~Budget();
+    Budget(const Budget &) = delete;
+    Budget &operator=(const Budget &) = delete;
+
+    // The deadline in force, in milliseconds of the monotonic clock; 0
+    // outside any Budget.
+    static std::int64_t deadline();
+    static std::int64_t nowMs();
+
+private:
+    bool m_outermost = false;
 };
 
 // The engine in use: the real one unless a test has put another in front

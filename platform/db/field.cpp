@@ -4,11 +4,21 @@
 #include "platform/db/dberror.h"
 #include "platform/rtl/strtoint.h"
 
+#include "platform/rtl/asciicase.h"
 #include <charconv>
 #include <cmath>
-#include <strings.h>
 
 namespace quorin {
+
+std::optional<bool> logicalText(std::string_view text) {
+    for (const char *yes : {"True", "T", "Yes", "Y", "1"})
+        if (equalsIgnoringAsciiCase(text, yes))
+            return true;
+    for (const char *no : {"False", "F", "No", "N", "0"})
+        if (equalsIgnoringAsciiCase(text, no))
+            return false;
+    return std::nullopt;
+}
 
 TField::TField(TComponent *owner, TFieldType dataType) : TComponent(owner), m_dataType(dataType) {}
 
@@ -96,10 +106,8 @@ bool TField::AsBoolean() const {
     if (const auto *d = std::get_if<double>(&value))
         return *d != 0;
     if (const auto *s = std::get_if<std::string>(&value)) {
-        if (::strcasecmp(s->c_str(), "true") == 0)
-            return true;
-        if (::strcasecmp(s->c_str(), "false") == 0)
-            return false;
+        if (const std::optional<bool> logical = logicalText(*s))
+            return *logical;
         throw EConvertError("'" + *s + "' is not a valid boolean value");
     }
     return false;

@@ -26,12 +26,18 @@
 #include "platform/db/value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorin {
 
 class TDataSet;
+
+// A logical written as text, by this suite or by other programs: "True", "T",
+// "Yes", "Y", "1" are true, "False", "F", "No", "N", "0" false, letter case
+// of A-Z ignored whatever the locale; anything else is no logical.
+std::optional<bool> logicalText(std::string_view text);
 
 enum TFieldType {
     ftUnknown,

@@ -3,20 +3,23 @@
 #include "platform/db/aliases.h"
 #include "platform/db/dberror.h"
 #include "platform/rtl/ansitext.h"
+#include "platform/rtl/asciicase.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
+#include <ctime>
 
 namespace quorin::db {
 
 struct SqliteEngine::Connection {
     sqlite3 *db = nullptr;
     std::string path;
-    bool readOnly = false; // the file could be opened for reading only
+    bool readOnly = false;         // the file could be opened for reading only
+    std::int64_t waitDeadline = 0; // of the lock wait under way outside a Budget
     ~Connection() { sqlite3_close_v2(db); }
 };
 
@@ -26,8 +29,9 @@ struct Cursor {
     std::string alias;
     std::string tableName; // as the table component names it
     std::string table;     // as the database spells it
-    std::string rowid;     // a rowid alias no column shadows
+    std::string rowid;     // a rowid alias no column shadows; empty WITHOUT ROWID
     std::vector<Column> columns;
+    std::vector<int> uniqueKey; // primary key, else first unique index
 };
 
 namespace {
@@ -45,13 +49,29 @@ std::string quoted(const std::string &name) {
 }
 
 bool sameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 std::string withoutDbEnding(const std::string &tableName) {
     if (tableName.size() > 3 && sameName(tableName.substr(tableName.size() - 3), ".db"))
         return tableName.substr(0, tableName.size() - 3);
     return tableName;
+}
+
+// A file name as the path of a "file:" URI.
+std::string uriPath(const std::string &path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 // One prepared statement; every failure raises EDatabaseError with `context`
@@ -147,25 +167,221 @@ Value writable(const Value &value) {
     return value;
 }
 
-// " WHERE rowid = ?n AND c1 IS ?n+1 AND ...": the record as it was read, each
-// stored value compared byte for byte, whatever the column's collation.
-std::string sameRecord(const Cursor &cursor, int firstParameter) {
-    std::string sql = " WHERE " + cursor.rowid + " = ?" + std::to_string(firstParameter);
+// A WHERE clause being built, with its values bound in order.
+struct Clause {
+    std::string sql;
+    std::vector<Value> values;
+
+    void add(const std::string &term) { sql += (sql.empty() ? " WHERE " : " AND ") + term; }
+    std::string param(const Value &value) {
+        values.push_back(value);
+        return "?" + std::to_string(values.size());
+    }
+};
+
+// The lock waits of one connection: each ends at the deadline of the Budget
+// in force, or without one 5 seconds after it began. Short sleeps, so that a
+// reader finds the moment between two writers' transactions.
+int waitForLock(void *data, int attempts) {
+    auto *connection = static_cast<SqliteEngine::Connection *>(data);
+    const std::int64_t now = Budget::nowMs();
+    if (attempts == 0)
+        connection->waitDeadline = now + Budget::seconds * 1000;
+    const std::int64_t deadline =
+        Budget::deadline() ? Budget::deadline() : connection->waitDeadline;
+    if (now >= deadline)
+        return 0;
+    const std::int64_t sleepMs = std::min<std::int64_t>(attempts < 200 ? 1 : 4, deadline - now);
+    timespec pause{0, static_cast<long>(sleepMs * 1000000)};
+    ::nanosleep(&pause, nullptr);
+    return 1;
+}
+
+// One transaction on a cursor's connection, unless one is open already (then
+// the statements join it). A write transaction takes the write lock at once;
+// leaving without commit() rolls back.
+class Transaction {
+public:
+    Transaction(const Cursor &cursor, bool write)
+        : m_cursor(cursor), m_db(cursor.connection->db), m_own(sqlite3_get_autocommit(m_db) != 0) {
+        if (m_own) {
+            Statement begin(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN", operationContext(cursor));
+            begin.step();
+        }
+    }
+    ~Transaction() {
+        if (m_own && sqlite3_get_autocommit(m_db) == 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Commits; a commit that cannot get its lock in time rolls back and
+    // raises, so nothing is written.
+    void commit() {
+        if (!m_own)
+            return;
+        Statement end(m_db, "COMMIT", operationContext(m_cursor));
+        end.step();
+    }
+
+private:
+    const Cursor &m_cursor;
+    sqlite3 *m_db;
+    bool m_own;
+};
+
+// The terms of the table's order: the orderBy columns, then the row number
+// (or, without one, the primary key's columns).
+struct Term {
+    std::string sql;
+    int column; // -1: the row number
+};
+
+std::vector<Term> orderTerms(const Cursor &cursor, const std::vector<int> &orderBy) {
+    std::vector<Term> terms;
+    for (int column : orderBy)
+        terms.push_back({quoted(cursor.columns.at(column).name), column});
+    if (!cursor.rowid.empty())
+        terms.push_back({cursor.rowid, -1});
+    else
+        for (int column : cursor.uniqueKey)
+            if (std::find(orderBy.begin(), orderBy.end(), column) == orderBy.end())
+                terms.push_back({quoted(cursor.columns.at(column).name), column});
+    return terms;
+}
+
+Value termValue(const Term &term, const Row &row) {
+    return term.column < 0 ? Value{row.rowid} : row.values.at(term.column);
+}
+
+// The rows after (forward) or before (backward) `from` on terms i.. of the
+// order, among those equal on the terms before i; SQLite's order puts null
+// first. `inclusive` lets the row equal on every term in.
+std::string beyond(Clause &clause, const std::vector<Term> &terms, const Row &from, std::size_t i,
+                   bool forward, bool inclusive) {
+    if (i == terms.size())
+        return inclusive ? "1" : "0";
+    const std::string &t = terms[i].sql;
+    const Value v = termValue(terms[i], from);
+    std::string past;
+    if (forward)
+        past = db::isNull(v) ? t + " IS NOT NULL" : t + " > " + clause.param(v);
+    else
+        past = db::isNull(v) ? "0" : "(" + t + " < " + clause.param(v) + " OR " + t + " IS NULL)";
+    return "(" + past + " OR (" + t + " IS " + clause.param(v) + " AND " +
+           beyond(clause, terms, from, i + 1, forward, inclusive) + "))";
+}
+
+std::string rowColumns(const Cursor &cursor) {
+    std::string sql = "SELECT " + (cursor.rowid.empty() ? std::string("0") : cursor.rowid);
+    for (const Column &c : cursor.columns)
+        sql += ", " + quoted(c.name);
+    return sql + " FROM " + quoted(cursor.table);
+}
+
+Row readRow(const Statement &query, const Cursor &cursor) {
+    Row row;
+    row.rowid = std::get<std::int64_t>(query.column(0));
+    row.values.reserve(cursor.columns.size());
     for (std::size_t i = 0; i < cursor.columns.size(); ++i)
-        sql += " AND " + quoted(cursor.columns[i].name) + " IS ?" +
-               std::to_string(firstParameter + 1 + static_cast<int>(i)) + " COLLATE BINARY";
-    return sql;
+        row.values.push_back(query.column(static_cast<int>(i + 1)));
+    return row;
 }
 
-void bindRecord(Statement &statement, int firstParameter, const Row &original) {
-    statement.bind(firstParameter, original.rowid);
-    for (std::size_t i = 0; i < original.values.size(); ++i)
-        statement.bind(firstParameter + 1 + static_cast<int>(i), original.values[i]);
+void bindAll(Statement &statement, const std::vector<Value> &values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        statement.bind(static_cast<int>(i + 1), values[i]);
 }
 
-void checkOneChanged(const Cursor &cursor) {
-    if (sqlite3_changes(cursor.connection->db) != 1)
-        throw EDatabaseError("Record changed by another user");
+void addEqual(Clause &clause, const Cursor &cursor, const ColumnValues &equal) {
+    for (const auto &[column, value] : equal)
+        clause.add(quoted(cursor.columns.at(column).name) + " = " + clause.param(value));
+}
+
+std::vector<Row> runSelect(const Cursor &cursor, Clause clause, const std::string &order,
+                           int limit) {
+    Statement query(cursor.connection->db,
+                    rowColumns(cursor) + clause.sql + order + " LIMIT " + std::to_string(limit),
+                    operationContext(cursor));
+    bindAll(query, clause.values);
+    std::vector<Row> rows;
+    while (query.step())
+        rows.push_back(readRow(query, cursor));
+    return rows;
+}
+
+void addSameRecord(Clause &clause, const Cursor &cursor, const Row &original);
+
+// The record as read, found again: by its unique key; in a table without
+// one, by all its values, at its row number or, renumbered, elsewhere.
+std::optional<Row> locateRow(const Cursor &cursor, const Row &original) {
+    Clause clause;
+    if (!cursor.uniqueKey.empty()) {
+        for (int column : cursor.uniqueKey)
+            clause.add(quoted(cursor.columns[column].name) + " IS " +
+                       clause.param(original.values.at(column)) + " COLLATE BINARY");
+        std::vector<Row> rows = runSelect(cursor, clause, "", 1);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    }
+    addSameRecord(clause, cursor, original);
+    std::vector<Row> rows = runSelect(cursor, clause, "", 1);
+    if (rows.empty()) {
+        Clause anywhere;
+        for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+            anywhere.add(quoted(cursor.columns[i].name) + " IS " +
+                         anywhere.param(original.values.at(i)) + " COLLATE BINARY");
+        rows = runSelect(cursor, anywhere, " ORDER BY " + cursor.rowid, 1);
+    }
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+// "... WHERE rowid = ? AND c1 IS ? AND c2 IS ? ...": the record as it was
+// read, each stored value compared byte for byte, whatever the column's
+// collation.
+void addSameRecord(Clause &clause, const Cursor &cursor, const Row &original) {
+    if (!cursor.rowid.empty())
+        clause.add(cursor.rowid + " = " + clause.param(original.rowid));
+    for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+        clause.add(quoted(cursor.columns[i].name) + " IS " + clause.param(original.values.at(i)) +
+                   " COLLATE BINARY");
+}
+
+// The record just written, read back under the write lock still held: by
+// its row number, or in a table without one by its primary key.
+Row readBack(const Cursor &cursor, Row written) {
+    std::optional<Row> stored;
+    if (!cursor.rowid.empty()) {
+        Clause clause;
+        clause.add(cursor.rowid + " = " + clause.param(written.rowid));
+        std::vector<Row> rows = runSelect(cursor, clause, "", 1);
+        if (!rows.empty())
+            stored = std::move(rows.front());
+    } else {
+        stored = locateRow(cursor, written);
+    }
+    return stored ? std::move(*stored) : written;
+}
+
+// Why a record could not be written as it was read: gone, or changed.
+// In a table without a unique key, only the row number tells: a record
+// whose number is taken by other values reads as changed.
+[[noreturn]] void refuse(const Cursor &cursor, const Row &original) {
+    bool gone = false;
+    if (cursor.uniqueKey.empty()) {
+        Clause clause;
+        clause.add(cursor.rowid + " = " + clause.param(original.rowid));
+        gone = runSelect(cursor, clause, "", 1).empty();
+    } else {
+        gone = !locateRow(cursor, original);
+    }
+    if (gone)
+        throw EDatabaseError(operationContext(cursor) + "Record/key deleted.");
+    throw EDatabaseError(operationContext(cursor) + "Record changed by another user");
 }
 
 Cursor &checked(CursorHandle handle) {
@@ -200,14 +416,35 @@ std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::strin
                              "\" cannot be opened: " + sqlite3_errmsg(connection->db));
     connection->readOnly = sqlite3_db_readonly(connection->db, "main") == 1;
     sqlite3_extended_result_codes(connection->db, 1);
-    sqlite3_busy_timeout(connection->db, 5000);
-    // Reading the catalogue proves the file is a database; like any read, it
-    // needs only a shared lock, which other readers and a writer that has not
-    // reached its commit leave free.
-    {
-        Statement read(connection->db, "SELECT count(*) FROM sqlite_master",
-                       context + "the database file \"" + path + "\" cannot be used: ");
-        while (read.step()) {
+    sqlite3_busy_handler(connection->db, &waitForLock, connection.get());
+    const std::string unusable = context + "the database file \"" + path + "\" cannot be used: ";
+    // Reading the catalogue proves the file is a database.
+    if (sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(connection->db);
+        const std::string message = sqlite3_errmsg(connection->db);
+        struct stat log {};
+        const bool logEmpty =
+            ::stat((key + "-wal").c_str(), &log) != 0 || (S_ISREG(log.st_mode) && log.st_size == 0);
+        if (connection->readOnly && (code & 0xff) == SQLITE_CANTOPEN && logEmpty) {
+            // A write-ahead-log file on a read-only file system: its shared
+            // memory file cannot be made there. With no log to read, the
+            // file alone holds everything, and is read as unchangeable.
+            sqlite3_close_v2(connection->db);
+            connection->db = nullptr;
+            if (sqlite3_open_v2(("file:" + uriPath(key) + "?mode=ro&immutable=1").c_str(),
+                                &connection->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) != SQLITE_OK ||
+                sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
+                throw EDatabaseError(unusable + sqlite3_errmsg(connection->db));
+            sqlite3_extended_result_codes(connection->db, 1);
+        } else if (code == SQLITE_READONLY_ROLLBACK) {
+            throw EDatabaseError(unusable + "another program left a transaction unfinished in \"" +
+                                 path + "-journal\", which only a program allowed to write the " +
+                                 "file can roll back");
+        } else {
+            throw EDatabaseError(unusable + message);
         }
     }
     sqlite3_exec(connection->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -231,6 +468,9 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
     cursor->tableName = tableName;
     sqlite3 *db = cursor->connection->db;
 
+    // The catalogue is read in one read transaction: one shared lock, taken
+    // as any read takes it, so a file others read or write opens at once.
+    Transaction read(*cursor, false);
     const std::string wanted = withoutDbEnding(tableName);
     {
         Statement find(db,
@@ -243,13 +483,53 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
                                  wanted + "\"");
         cursor->table = find.text(0);
     }
+    std::vector<std::pair<int, int>> primaryKey; // (position in key, column)
     {
-        Statement info(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid", context);
+        Statement info(db, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid",
+                       context);
         info.bind(1, cursor->table);
-        while (info.step())
+        while (info.step()) {
+            const auto pk = std::get<std::int64_t>(info.column(2));
+            if (pk > 0)
+                primaryKey.emplace_back(static_cast<int>(pk),
+                                        static_cast<int>(cursor->columns.size()));
             cursor->columns.push_back({info.text(0), info.text(1)});
+        }
     }
+    std::sort(primaryKey.begin(), primaryKey.end());
+    for (const auto &[position, column] : primaryKey)
+        cursor->uniqueKey.push_back(column);
+    if (cursor->uniqueKey.empty()) {
+        // The first unique index on plain columns, not a partial one.
+        Statement indexes(db,
+                          "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND NOT "
+                          "partial ORDER BY seq DESC",
+                          context);
+        indexes.bind(1, cursor->table);
+        while (cursor->uniqueKey.empty() && indexes.step()) {
+            Statement columns(db, "SELECT cid FROM pragma_index_info(?1) ORDER BY seqno", context);
+            columns.bind(1, indexes.text(0));
+            std::vector<int> key;
+            bool plain = true;
+            while (columns.step()) {
+                const auto cid = std::get<std::int64_t>(columns.column(0));
+                plain = plain && cid >= 0;
+                key.push_back(static_cast<int>(cid));
+            }
+            if (plain && !key.empty())
+                cursor->uniqueKey = key;
+        }
+    }
+    // A table declared WITHOUT ROWID has no row number; its primary key
+    // names its records.
+    sqlite3_stmt *probeRowid = nullptr;
+    const bool hasRowid =
+        sqlite3_prepare_v2(db, ("SELECT rowid FROM " + quoted(cursor->table)).c_str(), -1,
+                           &probeRowid, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probeRowid);
     for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
+        if (!hasRowid)
+            break;
         bool shadowed = false;
         for (const Column &c : cursor->columns)
             shadowed = shadowed || sameName(c.name, candidate);
@@ -258,8 +538,9 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
             break;
         }
     }
-    if (cursor->rowid.empty())
+    if (hasRowid && cursor->rowid.empty())
         throw EDatabaseError(context + "its columns hide the row number");
+    read.commit();
     return cursor.release();
 }
 
@@ -276,37 +557,76 @@ const std::vector<Column> &SqliteEngine::columns(CursorHandle cursor) {
     return checked(cursor).columns;
 }
 
-std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &equal,
-                                      const std::vector<int> &orderBy) {
-    Cursor &cursor = checked(handle);
-    std::string sql = "SELECT " + cursor.rowid;
-    for (const Column &c : cursor.columns)
-        sql += ", " + quoted(c.name);
-    sql += " FROM " + quoted(cursor.table);
-    for (std::size_t i = 0; i < equal.size(); ++i)
-        sql += (i == 0 ? " WHERE " : " AND ") + quoted(cursor.columns.at(equal[i].first).name) +
-               " = ?" + std::to_string(i + 1);
-    sql += " ORDER BY ";
-    for (int column : orderBy)
-        sql += quoted(cursor.columns.at(column).name) + ", ";
-    sql += cursor.rowid;
+const std::vector<int> &SqliteEngine::uniqueKey(CursorHandle cursor) {
+    return checked(cursor).uniqueKey;
+}
 
-    Statement query(cursor.connection->db, sql, operationContext(cursor));
-    for (std::size_t i = 0; i < equal.size(); ++i)
-        query.bind(static_cast<int>(i + 1), equal[i].second);
+std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &equal,
+                                      const std::vector<int> &orderBy, const Seek &seek) {
+    Cursor &cursor = checked(handle);
+    const std::vector<Term> terms = orderTerms(cursor, orderBy);
+    std::string order = " ORDER BY ";
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        order += (i ? ", " : "") + terms[i].sql + (seek.forward ? "" : " DESC");
+    if (terms.empty())
+        order.clear();
+    const int limit = std::max(seek.limit, 0);
+
+    Clause base;
+    addEqual(base, cursor, equal);
+    if (!seek.from || terms.empty())
+        return runSelect(cursor, base, order, limit);
+
+    // From a record on: first those equal on the leading term, then those
+    // past it (a range an index on that term serves), then, going backward
+    // from a value, the nulls that sort before every value.
+    Transaction read(cursor, false);
+    const Term &lead = terms.front();
+    const Value leadValue = termValue(lead, *seek.from);
     std::vector<Row> rows;
-    while (query.step()) {
-        Row row;
-        row.rowid = std::get<std::int64_t>(query.column(0));
-        row.values.reserve(cursor.columns.size());
-        for (std::size_t i = 0; i < cursor.columns.size(); ++i)
-            row.values.push_back(query.column(static_cast<int>(i + 1)));
-        rows.push_back(std::move(row));
+    {
+        Clause same = base;
+        same.add(lead.sql + " IS " + same.param(leadValue));
+        same.add(beyond(same, terms, *seek.from, 1, seek.forward, seek.inclusive));
+        rows = runSelect(cursor, same, order, limit);
     }
+    if (static_cast<int>(rows.size()) < limit && (seek.forward || !db::isNull(leadValue))) {
+        Clause past = base;
+        if (seek.forward)
+            past.add(db::isNull(leadValue) ? lead.sql + " IS NOT NULL"
+                                           : lead.sql + " > " + past.param(leadValue));
+        else
+            past.add(lead.sql + " < " + past.param(leadValue));
+        for (Row &row : runSelect(cursor, past, order, limit - static_cast<int>(rows.size())))
+            rows.push_back(std::move(row));
+    }
+    if (static_cast<int>(rows.size()) < limit && !seek.forward && !db::isNull(leadValue)) {
+        Clause nulls = base;
+        nulls.add(lead.sql + " IS NULL");
+        for (Row &row : runSelect(cursor, nulls, order, limit - static_cast<int>(rows.size())))
+            rows.push_back(std::move(row));
+    }
+    read.commit();
     return rows;
 }
 
-std::int64_t SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
+std::int64_t SqliteEngine::count(CursorHandle handle, const ColumnValues &equal) {
+    Cursor &cursor = checked(handle);
+    Clause clause;
+    addEqual(clause, cursor, equal);
+    Statement query(cursor.connection->db,
+                    "SELECT count(*) FROM " + quoted(cursor.table) + clause.sql,
+                    operationContext(cursor));
+    bindAll(query, clause.values);
+    query.step();
+    return std::get<std::int64_t>(query.column(0));
+}
+
+std::optional<Row> SqliteEngine::locate(CursorHandle handle, const Row &original) {
+    return locateRow(checked(handle), original);
+}
+
+Row SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
     Cursor &cursor = checked(handle);
     checkWritable(cursor);
     std::string sql = "INSERT INTO " + quoted(cursor.table);
@@ -321,43 +641,78 @@ std::int64_t SqliteEngine::insert(CursorHandle handle, const ColumnValues &value
         }
         sql += " (" + names + ") VALUES (" + params + ")";
     }
-    Statement statement(cursor.connection->db, sql, operationContext(cursor));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(static_cast<int>(i + 1), writable(values[i].second));
-    statement.step();
-    return sqlite3_last_insert_rowid(cursor.connection->db);
+    Transaction write(cursor, true);
+    {
+        Statement statement(cursor.connection->db, sql, operationContext(cursor));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            statement.bind(static_cast<int>(i + 1), writable(values[i].second));
+        statement.step();
+    }
+    // The record as stored (defaults, conversions by the column's type),
+    // read under the write lock still held.
+    Row written;
+    written.rowid = cursor.rowid.empty() ? 0 : sqlite3_last_insert_rowid(cursor.connection->db);
+    written.values.resize(cursor.columns.size());
+    for (const auto &[column, value] : values)
+        written.values.at(column) = writable(value);
+    written = readBack(cursor, std::move(written));
+    write.commit();
+    return written;
 }
 
-void SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnValues &values) {
+Row SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnValues &values) {
     Cursor &cursor = checked(handle);
-    if (values.empty())
-        return;
-    checkWritable(cursor);
-    // One statement, so one write transaction: the record is compared and
-    // changed under the same lock.
-    std::string sql = "UPDATE " + quoted(cursor.table) + " SET ";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = ?" +
-               std::to_string(i + 1);
-    const int first = static_cast<int>(values.size()) + 1;
-    sql += sameRecord(cursor, first);
-    Statement statement(cursor.connection->db, sql, operationContext(cursor));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(static_cast<int>(i + 1), writable(values[i].second));
-    bindRecord(statement, first, original);
-    statement.step();
-    checkOneChanged(cursor);
+    if (!values.empty())
+        checkWritable(cursor);
+    // One transaction: the record is compared, changed and read back under
+    // the same lock.
+    Transaction write(cursor, !values.empty());
+    Row written = original;
+    if (values.empty()) {
+        // Nothing to write: the record must still be there as it was read.
+        Clause same;
+        addSameRecord(same, cursor, original);
+        std::vector<Row> rows = runSelect(cursor, same, "", 1);
+        if (rows.empty())
+            refuse(cursor, original);
+        written = std::move(rows.front());
+    } else {
+        Clause clause;
+        std::string sql = "UPDATE " + quoted(cursor.table) + " SET ";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = " +
+                   clause.param(writable(values[i].second));
+            written.values.at(values[i].first) = writable(values[i].second);
+        }
+        addSameRecord(clause, cursor, original);
+        {
+            Statement statement(cursor.connection->db, sql + clause.sql, operationContext(cursor));
+            bindAll(statement, clause.values);
+            statement.step();
+        }
+        if (sqlite3_changes(cursor.connection->db) != 1)
+            refuse(cursor, original);
+        written = readBack(cursor, std::move(written));
+    }
+    write.commit();
+    return written;
 }
 
 void SqliteEngine::remove(CursorHandle handle, const Row &original) {
     Cursor &cursor = checked(handle);
     checkWritable(cursor);
-    Statement statement(cursor.connection->db,
-                        "DELETE FROM " + quoted(cursor.table) + sameRecord(cursor, 1),
-                        operationContext(cursor));
-    bindRecord(statement, 1, original);
-    statement.step();
-    checkOneChanged(cursor);
+    Transaction write(cursor, true);
+    Clause same;
+    addSameRecord(same, cursor, original);
+    {
+        Statement statement(cursor.connection->db, "DELETE FROM " + quoted(cursor.table) + same.sql,
+                            operationContext(cursor));
+        bindAll(statement, same.values);
+        statement.step();
+    }
+    if (sqlite3_changes(cursor.connection->db) != 1)
+        refuse(cursor, original);
+    write.commit();
 }
 
 int SqliteEngine::flush(CursorHandle cursor) {

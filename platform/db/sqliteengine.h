@@ -6,7 +6,11 @@
 // table. A file the system will not open for writing (no write permission, a
 // read-only file system) is opened for reading: the tables read as usual, and
 // every insert, update and delete raises EDatabaseError "Table "T" of alias
-// "A": the database file "F" is read-only". All cursors on one database file
+// "A": the database file "F" is read-only". On a read-only file system a
+// file in write-ahead-log mode whose log is absent or empty is read as
+// unchangeable (SQLite's immutable), since its shared-memory file cannot be
+// made there; a rollback journal left hot by a program that stopped in its
+// transaction cannot be rolled back there, and opening says so. All cursors on one database file
 // share one connection, which is closed with the last of them. Every cursor
 // must be closed before its engine goes.
 //
@@ -14,22 +18,41 @@
 // catalogue without regard to letter case (the name is bound as a parameter);
 // the columns are read from the catalogue the same way. Only the names the
 // catalogue returns are ever written into SQL text, as quoted identifiers;
-// every value is a bound parameter. Rows are addressed by their rowid, so
-// tables declared WITHOUT ROWID cannot be opened.
+// every value is a bound parameter. Rows are addressed by their rowid; a
+// table declared WITHOUT ROWID by its primary key.
+//
+// Keys. A table's unique key is its primary key, else its first unique index
+// on plain columns; records are found again by it (locate), so another
+// program's VACUUM, which renumbers rows, cannot swap one record for another.
+// A table without one is found again by all its values: at its row number,
+// else (renumbered) wherever they are; a record another program changed is
+// then not found, and reads as deleted.
+//
+// Reading. select reads only the rows asked for: from a record onward, the
+// ones equal on the leading order column and then a range of it, each with a
+// LIMIT, so an index on the order columns (quorin(1) names the ones the
+// branch tables need) makes it as cheap for 100,000 rows as for 100; without
+// the index SQLite scans, but never more than the limit is held.
 //
 // Sharing. Other programs, on this machine or others, may use the file at
 // the same time; the engine never changes the file's journal mode, and
 // opening needs only a shared lock, as any read does, so a file that others
-// are reading or writing opens at once. A write waits up to 5 seconds for the
-// lock it needs (another writer; with a rollback journal, also readers at
-// commit) and then fails with SQLite's "database is locked".
+// are reading or writing opens at once; the catalogue is read in one read
+// transaction, so it takes that lock once. A write is one transaction that
+// takes the write lock at its start (another writer; with a rollback journal,
+// also readers at commit). Every lock wait polls every few milliseconds (so
+// a reader finds the moment between two writers' transactions) until the
+// deadline of the operation's Budget (engine.h), and then fails with
+// SQLite's "database is locked"; a commit that fails so rolls back.
 //
 // Records. Each update or delete is one statement: "... WHERE rowid = ? AND
 // c1 IS ? AND c2 IS ? ...", every column compared byte for byte with the
 // value read, and it must change exactly one row; so a record that another
 // program has changed, deleted, or replaced under the same rowid (a delete
 // and an insert, a VACUUM renumbering the rows) is never written, and raises
-// "Record changed by another user".
+// "Record changed by another user", or "Record/key deleted." when the record
+// is gone, both after the table's name. An insert or update reads the record
+// back inside its own transaction, so nothing after the commit waits again.
 //
 // Texts. A text written is made valid UTF-8 first (platform/rtl/ansitext.h: UTF-8 as it
 // is, else Windows-1252 converted), and SQLite stores it in the database's
@@ -50,6 +73,7 @@
 
 #include "platform/db/engine.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -67,10 +91,13 @@ public:
     CursorHandle openCursor(const std::string &alias, const std::string &tableName) override;
     void closeCursor(CursorHandle cursor) override;
     const std::vector<Column> &columns(CursorHandle cursor) override;
+    const std::vector<int> &uniqueKey(CursorHandle cursor) override;
     std::vector<Row> select(CursorHandle cursor, const ColumnValues &equal,
-                            const std::vector<int> &orderBy) override;
-    std::int64_t insert(CursorHandle cursor, const ColumnValues &values) override;
-    void update(CursorHandle cursor, const Row &original, const ColumnValues &values) override;
+                            const std::vector<int> &orderBy, const Seek &seek) override;
+    std::int64_t count(CursorHandle cursor, const ColumnValues &equal) override;
+    std::optional<Row> locate(CursorHandle cursor, const Row &original) override;
+    Row insert(CursorHandle cursor, const ColumnValues &values) override;
+    Row update(CursorHandle cursor, const Row &original, const ColumnValues &values) override;
     void remove(CursorHandle cursor, const Row &original) override;
     int flush(CursorHandle cursor) override;
 

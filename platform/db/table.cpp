@@ -3,7 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 
-#include <strings.h>
+#include "platform/rtl/asciicase.h"
 
 namespace quorin {
 
@@ -77,8 +77,7 @@ std::vector<db::Column> TTable::internalOpen() {
         std::vector<db::Column> columns = engine.columns(handle);
         const auto find = [&](const std::string &name) {
             for (std::size_t i = 0; i < columns.size(); ++i)
-                if (columns[i].name.size() == name.size() &&
-                    ::strncasecmp(columns[i].name.c_str(), name.c_str(), name.size()) == 0)
+                if (equalsIgnoringAsciiCase(columns[i].name, name))
                     return static_cast<int>(i);
             throw EDatabaseError(Name() + ": Field '" + name + "' not found");
         };
@@ -91,6 +90,7 @@ std::vector<db::Column> TTable::internalOpen() {
             throw EDatabaseError(Name() + ": MasterFields \"" + m_masterFields +
                                  "\" name more fields than IndexFieldNames \"" + m_indexFieldNames +
                                  "\"");
+        m_orderColumns = m_indexColumns.empty() ? engine.uniqueKey(handle) : m_indexColumns;
         m_engine = &engine;
         m_handle = handle;
         return columns;
@@ -122,23 +122,48 @@ db::ColumnValues TTable::masterValues() const {
     return values;
 }
 
-std::vector<db::Row> TTable::internalRead() {
+std::vector<db::Row> TTable::internalRead(const db::Seek &seek) {
     db::ColumnValues link = masterValues();
-    std::vector<db::Row> rows = m_engine->select(m_handle, link, m_indexColumns);
+    std::vector<db::Row> rows = m_engine->select(m_handle, link, m_orderColumns, seek);
     m_readLink = std::move(link);
     return rows;
 }
 
-std::int64_t TTable::internalInsert(const db::ColumnValues &values) {
+std::int64_t TTable::internalCount(const db::Row *before) const {
+    const db::ColumnValues link = masterValues();
+    if (!before)
+        return m_engine->count(m_handle, link);
+    // Counted a window at a time, backward from the record: nothing held.
+    std::int64_t count = 0;
+    db::Row from = *before;
+    for (;;) {
+        std::vector<db::Row> rows =
+            m_engine->select(m_handle, link, m_orderColumns, {&from, false, false, 256});
+        count += static_cast<std::int64_t>(rows.size());
+        if (rows.size() < 256)
+            return count;
+        from = std::move(rows.back());
+    }
+}
+
+std::optional<db::Row> TTable::internalLocate(const db::Row &row) {
+    return m_engine->locate(m_handle, row);
+}
+
+db::Row TTable::internalInsert(const db::ColumnValues &values) {
     return m_engine->insert(m_handle, values);
 }
 
-void TTable::internalUpdate(const db::Row &original, const db::ColumnValues &values) {
-    m_engine->update(m_handle, original, values);
+db::Row TTable::internalUpdate(const db::Row &original, const db::ColumnValues &values) {
+    return m_engine->update(m_handle, original, values);
 }
 
 void TTable::internalDelete(const db::Row &original) {
     m_engine->remove(m_handle, original);
+}
+
+std::string TTable::errorContext() const {
+    return "Table \"" + m_tableName + "\" of alias \"" + m_databaseName + "\": ";
 }
 
 void TTable::initNewRecord() {
@@ -151,10 +176,15 @@ void TTable::initNewRecord() {
 void TTable::MasterLink::dataChanged() {
     if (!m_table.Active() || !m_table.m_masterSource)
         return;
-    const bool linkChanged = m_table.masterValues() != m_table.m_readLink;
-    m_table.Refresh();
-    if (linkChanged)
-        m_table.First();
+    if (!m_table.masterOpen() && !m_table.m_readLink.empty()) {
+        // The master closed: its closing never posts and never raises.
+        m_table.readAfterFilterChange(true);
+        return;
+    }
+    if (m_table.masterValues() != m_table.m_readLink)
+        m_table.readFirst();
+    else if (m_table.State() == dsBrowse)
+        m_table.Refresh();
 }
 
 void TTable::MasterLink::sourceDestroyed() {

@@ -4,7 +4,11 @@
 //   TableName        the table; a ".DB" ending is dropped and letter case
 //                    ignored by the engine
 //   IndexFieldNames  fields, separated by ';', the records are ordered by
-//                    (then by insertion order)
+//                    (then by insertion order); without them, by the table's
+//                    unique key (its primary key, else its first unique
+//                    index), then by insertion order. A record is found
+//                    again (Refresh, after Post, Edit) by the unique key;
+//                    in a table without one, by all its values.
 //   MasterSource, MasterFields
 //                    a detail table: MasterFields names fields of the master
 //                    (MasterSource's data set), separated by ';', matched in
@@ -13,11 +17,13 @@
 //                    fields equal the master's current record's fields (none
 //                    when the master is empty), re-read each time the master
 //                    moves or changes. The detail goes back to its first
-//                    record when those values change, and otherwise stays on
-//                    its record (a master Edit, Post or Cancel that leaves
-//                    them alone does not move it). A record appended to the
+//                    record when those values change (a pending edit of the
+//                    detail is posted first), and otherwise stays on its
+//                    record (a master Edit, Post or Cancel that leaves them
+//                    alone does not move it, and leaves its pending edit). A record appended to the
 //                    detail starts with those values. While the master is
-//                    closed the detail shows all records.
+//                    closed the detail shows all records; the master's
+//                    closing drops the detail's pending edit, never posts it.
 //   Handle()         the engine cursor of the open table (nullptr when closed)
 //
 // The settings are only recorded until the table is opened: declaring a table
@@ -55,11 +61,14 @@ public:
 protected:
     std::vector<db::Column> internalOpen() override;
     void internalClose() override;
-    std::vector<db::Row> internalRead() override;
-    std::int64_t internalInsert(const db::ColumnValues &values) override;
-    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override;
+    std::vector<db::Row> internalRead(const db::Seek &seek) override;
+    std::int64_t internalCount(const db::Row *before) const override;
+    std::optional<db::Row> internalLocate(const db::Row &row) override;
+    db::Row internalInsert(const db::ColumnValues &values) override;
+    db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) override;
     void internalDelete(const db::Row &original) override;
     void initNewRecord() override;
+    std::string errorContext() const override;
 
 private:
     class MasterLink : public TDataSource::Link {
@@ -86,6 +95,7 @@ private:
     db::Engine *m_engine = nullptr;
     db::CursorHandle m_handle = nullptr;
     std::vector<int> m_indexColumns;
+    std::vector<int> m_orderColumns; // the index columns, else the unique key
     std::vector<std::string> m_masterFieldList;
     db::ColumnValues m_readLink; // the master values of the last read
 };

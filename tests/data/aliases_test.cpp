@@ -21,6 +21,8 @@ struct Case {
     const char *expected; // '~' stands for the temp folder
     const char *error;    // a part of the message, when it must fail
 };
+// In the files' texts '\x01' stands for a NUL byte and '\x02' for a path
+// of 50 MB.
 
 const Case cases[] = {
     {"unconfigured, upper case", nullptr, "", nullptr, nullptr, "MORVEL",
@@ -45,6 +47,14 @@ const Case cases[] = {
     {"empty path", "MORVEL=\n", "", nullptr, nullptr, "MORVEL", nullptr, "line 1"},
     {"unconfigured path-like alias", nullptr, "", nullptr, nullptr, "../etc", nullptr,
      "is not a plain name"},
+    {"QUORIN_ALIASES names a folder", nullptr, ".", nullptr, nullptr, "MORVEL", nullptr,
+     "Cannot read the alias file \"~/.\": it is not a file"},
+    {"NUL in a path",
+     "MORVEL=/srv/a\x01"
+     "b.sqlite\n",
+     "", nullptr, nullptr, "MORVEL", nullptr, "aliases.conf\", line 1: a NUL character"},
+    {"50 MB line", "MORVEL=/\x02\n", "", nullptr, nullptr, "MORVEL", nullptr,
+     "aliases.conf\", line 1: longer than"},
     {"relative XDG_DATA_HOME ignored", nullptr, "", nullptr, "relative", "x1",
      "~/home/.local/share/quorin/X1.sqlite", nullptr},
 };
@@ -57,7 +67,12 @@ std::string expand(const std::string &text, const std::string &root) {
 }
 
 void write(const std::string &file, const std::string &text) {
-    std::ofstream(file, std::ios::binary) << text;
+    std::string bytes;
+    for (char c : text)
+        bytes += c == '\x01'   ? std::string(1, '\0')
+                 : c == '\x02' ? std::string(50 << 20, 'x')
+                               : std::string(1, c);
+    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 TEST(Aliases, DatabasePathFollowsTheAliasFileRules) {
@@ -81,7 +96,8 @@ TEST(Aliases, DatabasePathFollowsTheAliasFileRules) {
                 ADD_FAILURE() << "no error";
             } catch (const EDatabaseError &e) {
                 EXPECT_NE(e.message().find(expand(c.error, temp.path())), std::string::npos)
-                    << e.message();
+                    << e.message().substr(0, 500);
+                EXPECT_LT(e.message().size(), 1000u);
             }
         } else {
             EXPECT_EQ(Aliases::databasePath(c.alias), expand(c.expected, temp.path()));

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "data/udmfilial.h"
+#include "platform/rtl/asciicase.h"
 
-#include <cctype>
 #include <string>
 
 namespace quorin::test {
@@ -36,7 +36,7 @@ inline std::string columnsOf(const TDataSet *dataSet) {
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         std::string name = dataSet->Fields(i)->FieldName();
         for (char &c : name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = upperAscii(c);
         out += (i ? ", " : "") + name + " " + sqlType(dataSet->Fields(i));
     }
     return out;

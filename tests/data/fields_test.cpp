@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -34,19 +35,52 @@ protected:
         return columns;
     }
     void internalClose() override {}
-    std::vector<db::Row> internalRead() override { return rows; }
-    std::int64_t internalInsert(const db::ColumnValues &values) override {
+    // In insertion order (rowid).
+    std::vector<db::Row> internalRead(const db::Seek &seek) override {
+        std::vector<db::Row> out;
+        const auto wanted = [&](const db::Row &row) {
+            if (!seek.from)
+                return true;
+            if (row.rowid == seek.from->rowid)
+                return seek.inclusive;
+            return seek.forward ? row.rowid > seek.from->rowid : row.rowid < seek.from->rowid;
+        };
+        const auto take = [&](const db::Row &row) {
+            if (static_cast<int>(out.size()) < seek.limit && wanted(row))
+                out.push_back(row);
+        };
+        if (seek.forward)
+            std::for_each(rows.begin(), rows.end(), take);
+        else
+            std::for_each(rows.rbegin(), rows.rend(), take);
+        return out;
+    }
+    std::int64_t internalCount(const db::Row *before) const override {
+        return std::count_if(rows.begin(), rows.end(), [&](const db::Row &row) {
+            return !before || row.rowid < before->rowid;
+        });
+    }
+    std::optional<db::Row> internalLocate(const db::Row &row) override {
+        for (const db::Row &r : rows)
+            if (r.rowid == row.rowid)
+                return r;
+        return std::nullopt;
+    }
+    db::Row internalInsert(const db::ColumnValues &values) override {
         db::Row row{nextRowid++, std::vector<db::Value>(m_width)};
         for (const auto &[column, value] : values)
             row.values[static_cast<std::size_t>(column)] = value;
         rows.push_back(row);
-        return row.rowid;
+        return row;
     }
-    void internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
+    db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
         for (db::Row &row : rows)
-            if (row.rowid == original.rowid)
+            if (row.rowid == original.rowid) {
                 for (const auto &[column, value] : values)
                     row.values[static_cast<std::size_t>(column)] = value;
+                return row;
+            }
+        throw EDatabaseError("Record/key deleted.");
     }
     void internalDelete(const db::Row &original) override {
         std::erase_if(rows, [&](const db::Row &row) { return row.rowid == original.rowid; });
@@ -86,7 +120,8 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
         {"integer text", make<TIntegerField>(), std::string("abc"), nullptr,
          "'abc' is not a valid integer value"},
         {"integer whole float", make<TIntegerField>(), 2.0, "2", nullptr},
-        {"integer fraction", make<TIntegerField>(), 2.5, nullptr, "not a valid integer value"},
+        {"integer fraction", make<TIntegerField>(), 2.5, nullptr,
+         "'2.5' is not a valid integer value"},
         {"string at size", make<TStringField>(5), std::string("ab'cd"), "ab'cd", nullptr},
         {"string too long", make<TStringField>(5), std::string("abcdef"), nullptr,
          "Value too long for field 'F': at most 5 characters"},
@@ -104,8 +139,10 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
          "is not a valid date"},
         {"boolean text", make<TBooleanField>(), std::string("TRUE"), "True", nullptr},
         {"boolean zero", make<TBooleanField>(), std::int64_t{0}, "False", nullptr},
-        {"boolean other", make<TBooleanField>(), std::string("yes"), nullptr,
-         "'yes' is not a valid boolean value"},
+        {"boolean letter", make<TBooleanField>(), std::string("t"), "True", nullptr},
+        {"boolean no", make<TBooleanField>(), std::string("N"), "False", nullptr},
+        {"boolean other", make<TBooleanField>(), std::string("talvez"), nullptr,
+         "'talvez' is not a valid boolean value"},
         {"blob bytes", make<TBlobField>(), std::string("a\0b\xff", 4), nullptr, nullptr},
     };
     for (const Case &c : cases) {
@@ -138,18 +175,17 @@ TEST(Fields, EachClassTakesWhatItCanHoldAndRefusesTheRest) {
     }
 }
 
-// An empty text clears a number or a date (it is null afterwards) rather
+// An empty text clears a number, a date or a logical (it is null afterwards) rather
 // than being refused.
-TEST(Fields, EmptyTextClearsNumbersAndDates) {
+TEST(Fields, EmptyTextClearsNumbersDatesAndLogicals) {
     const struct {
         const char *what;
         std::function<TField *(TComponent *)> makeField;
         const char *value;
     } cases[] = {
-        {"integer", make<TIntegerField>(), "12"},
-        {"smallint", make<TSmallintField>(), "-3"},
-        {"float", make<TFloatField>(), "2.5"},
-        {"date", make<TDateField>(), "2024-02-29"},
+        {"integer", make<TIntegerField>(), "12"},   {"smallint", make<TSmallintField>(), "-3"},
+        {"float", make<TFloatField>(), "2.5"},      {"date", make<TDateField>(), "2024-02-29"},
+        {"boolean", make<TBooleanField>(), "True"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,6 +339,62 @@ TEST(Fields, DatesAndWideNumbersReadBackSafely) {
     dataSet.Edit();
     date->Clear();
     EXPECT_EQ(date->AsDate(), year_month_day{});
+}
+
+// What other programs store, read without a write: logicals as letters or
+// words, dates as date-time texts or Julian day numbers. A value that is none
+// of them shows as stored and is refused only where it must be converted.
+TEST(Fields, ValuesStoredByOtherProgramsReadBack) {
+    using namespace std::chrono;
+    const struct {
+        const char *what;
+        std::function<TField *(TComponent *)> makeField;
+        db::Value stored;
+        const char *shown;
+        std::function<void(TField *)> check;
+    } cases[] = {
+        {"logical T", make<TBooleanField>(), std::string("T"), "True",
+         [](TField *f) { EXPECT_TRUE(f->AsBoolean()); }},
+        {"logical F", make<TBooleanField>(), std::string("F"), "False",
+         [](TField *f) { EXPECT_FALSE(f->AsBoolean()); }},
+        {"logical y", make<TBooleanField>(), std::string("y"), "True",
+         [](TField *f) { EXPECT_TRUE(f->AsBoolean()); }},
+        {"logical N", make<TBooleanField>(), std::string("N"), "False",
+         [](TField *f) { EXPECT_FALSE(f->AsBoolean()); }},
+        {"logical other", make<TBooleanField>(), std::string("X"), "X",
+         [](TField *f) { EXPECT_THROW(f->AsBoolean(), EConvertError); }},
+        {"date-time text", make<TDateField>(), std::string("2024-02-29 13:45:00"),
+         "2024-02-29 13:45:00",
+         [](TField *f) {
+             EXPECT_EQ(static_cast<TDateField *>(f)->AsDate(), 2024y / February / 29d);
+         }},
+        {"ISO date-time", make<TDateField>(), std::string("2024-02-29T00:00"), "2024-02-29T00:00",
+         [](TField *f) {
+             EXPECT_EQ(static_cast<TDateField *>(f)->AsDate(), 2024y / February / 29d);
+         }},
+        {"Julian day", make<TDateField>(), 2460369.5, "2460369.5",
+         [](TField *f) {
+             EXPECT_EQ(static_cast<TDateField *>(f)->AsDate(), 2024y / February / 29d);
+         }},
+        {"Julian day at noon", make<TDateField>(), std::int64_t{2460370}, "2460370",
+         [](TField *f) {
+             EXPECT_EQ(static_cast<TDateField *>(f)->AsDate(), 2024y / February / 29d);
+         }},
+        {"no date", make<TDateField>(), std::string("2023-13-01"), "2023-13-01",
+         [](TField *f) { EXPECT_THROW(static_cast<TDateField *>(f)->AsDate(), EConvertError); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TComponent owner;
+        MemoryDataSet dataSet;
+        TField *field = c.makeField(&owner);
+        field->setFieldName("F");
+        field->setDataSet(&dataSet);
+        dataSet.rows.push_back({1, {c.stored}});
+        dataSet.Open();
+        EXPECT_EQ(field->AsString(), c.shown);
+        c.check(field);
+    }
 }
 
 TEST(Fields, FloatMasksShowTheAskedDigits) {

@@ -1,6 +1,7 @@
 // RecordingEngine: the real SQLite engine with its cursors and flushes
 // counted, and what each flush returned kept; a flush can be made to fail,
-// and a probe runs at each flush (to see what the database holds then).
+// and a probe runs at each flush (to see what the database holds then) and
+// before each read of records (to lock the file then).
 #pragma once
 
 #include "platform/db/sqliteengine.h"
@@ -18,6 +19,12 @@ public:
         ++opens;
         return SqliteEngine::openCursor(alias, tableName);
     }
+    std::vector<db::Row> select(db::CursorHandle cursor, const db::ColumnValues &equal,
+                                const std::vector<int> &orderBy, const db::Seek &seek) override {
+        if (beforeSelect)
+            beforeSelect();
+        return SqliteEngine::select(cursor, equal, orderBy, seek);
+    }
     int flush(db::CursorHandle cursor) override {
         flushed.push_back(cursor);
         if (onFlush)
@@ -31,6 +38,7 @@ public:
     std::vector<db::CursorHandle> flushed;
     std::vector<int> results; // what each flush returned
     std::function<void(db::CursorHandle)> onFlush;
+    std::function<void()> beforeSelect; // runs before each read of records
     bool failFlush = false;
 };
 

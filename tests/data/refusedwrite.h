@@ -8,6 +8,10 @@
 // permissions do not stop, sees the same refusal as any user.
 //
 //   test::RefusedWrite refused(temp.morvelPath(), EACCES);
+//   test::RefusedWrite mount(temp.morvelPath(), EROFS, test::RefusedWrite::WholeFolder);
+//
+// With WholeFolder every file of the database's folder is refused for
+// writing, and none can be made there: a read-only file system.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,9 +28,11 @@ namespace quorin::test {
 
 class RefusedWrite {
 public:
-    RefusedWrite(const std::string &path, int error) {
+    enum Scope { FileOnly, WholeFolder };
+    RefusedWrite(const std::string &path, int error, Scope scope = FileOnly) {
         char resolved[PATH_MAX];
         s_path = ::realpath(path.c_str(), resolved) ? resolved : path;
+        s_folder = scope == WholeFolder ? s_path.substr(0, s_path.rfind('/') + 1) : std::string();
         s_error = error;
         m_vfs = sqlite3_vfs_find(nullptr);
         EXPECT_NE(m_vfs, nullptr);
@@ -50,7 +56,9 @@ private:
     using OpenCall = int (*)(const char *, int, int);
 
     static int refusingOpen(const char *path, int flags, int mode) {
-        if ((flags & O_ACCMODE) != O_RDONLY && s_path == path) {
+        const bool inFolder = !s_folder.empty() && std::string(path).starts_with(s_folder);
+        if (((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT)) &&
+            (s_path == path || inFolder)) {
             ++refusals;
             errno = s_error;
             return -1;
@@ -59,6 +67,7 @@ private:
     }
 
     static inline std::string s_path;
+    static inline std::string s_folder; // with its final '/'; empty: the file only
     static inline int s_error = 0;
     static inline sqlite3_syscall_ptr s_open = nullptr;
     sqlite3_vfs *m_vfs = nullptr;

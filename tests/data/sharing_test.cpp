@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,13 +76,23 @@ struct BusyCalls {
     void watch(sqlite3 *db) { sqlite3_busy_handler(db, &BusyCalls::handler, this); }
 };
 
-void expectChangedByAnotherUser(const std::function<void()> &operation) {
+// A refusal names the table: the branch table unless told.
+void expectRefused(const std::function<void()> &operation, const std::string &why,
+                   const std::string &table = "Filial.DB", const std::string &alias = "MORVEL") {
     try {
         operation();
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), "Record changed by another user");
+        EXPECT_EQ(e.message(), "Table \"" + table + "\" of alias \"" + alias + "\": " + why);
     }
+}
+
+void expectChangedByAnotherUser(const std::function<void()> &operation) {
+    expectRefused(operation, "Record changed by another user");
+}
+
+void expectDeleted(const std::function<void()> &operation) {
+    expectRefused(operation, "Record/key deleted.");
 }
 
 class SharedDatabaseTest : public ::testing::TestWithParam<const char *> {
@@ -163,6 +176,7 @@ TEST_P(SharedDatabaseTest, RecordReplacedUnderItsRowNumberIsNeitherChangedNorDel
     filial->Cancel();
     EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 5); // as read
     expectChangedByAnotherUser([&] { filial->Delete(); });
+    expectDeleted([&] { filial->Edit(); }); // what it held is nowhere
     EXPECT_EQ(branches(), after);
 
     filial->Refresh();
@@ -187,17 +201,160 @@ TEST_P(SharedDatabaseTest, RecordsRenumberedByVacuumAreNotMistakenForEachOther) 
 
     expectChangedByAnotherUser([&] { filial->Delete(); });
     EXPECT_EQ(branches(), after);
+    // Edit reads the record again, found by what it holds, not by its row
+    // number: the change goes to branch 3, never to branch 5 in its place.
     filial->Edit();
     filial->FieldByName("NOME")->setAsString("Tres Nova");
-    expectChangedByAnotherUser([&] { filial->Post(); });
-    EXPECT_EQ(branches(), after);
-    filial->Cancel();
+    filial->Post();
+    EXPECT_EQ(branches(), (Rows{{"3", "Tres Nova"}, {"5", "Loja Cinco"}}));
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 3);
 
     filial->Refresh();
     EXPECT_EQ(branchesOf(filial), "3 5");
     moveToBranch(filial, 3);
-    filial->Delete(); // read again, it is the record it was read as
+    filial->Delete();
     EXPECT_EQ(branches(), (Rows{{"5", "Loja Cinco"}}));
+}
+
+// Once the record is written the post stands, even when the records around
+// it cannot be read for another program's lock (a rollback journal's
+// exclusive lock keeps readers out): the posted record is current, AfterPost
+// flushes, and nothing is left to post a second time.
+TEST_P(SharedDatabaseTest, PostThatHasWrittenStandsWhenTheRecordsAroundItCannotBeRead) {
+    createDatabase();
+    Peer peer(file());
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    filial->Append();
+    filial->FieldByName("Filial")->setAsInteger(7);
+    filial->FieldByName("NOME")->setAsString("Loja Sete");
+    bool locked = false;
+    engine.beforeSelect = [&] {
+        if (!locked)
+            locked = peer.exec("BEGIN EXCLUSIVE") == SQLITE_OK;
+    };
+    EXPECT_NO_THROW(filial->Post());
+    engine.beforeSelect = nullptr;
+    ASSERT_TRUE(locked);
+    peer.end();
+    EXPECT_EQ(filial->State(), dsBrowse);
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 7);
+    EXPECT_EQ(filial->FieldByName("NOME")->AsString(), "Loja Sete");
+    EXPECT_EQ(engine.flushed.size(), 1u);
+    filial->Post(); // nothing pending
+    EXPECT_EQ(temp.rows("SELECT count(*) FROM filial WHERE FILIAL = 7"), (Rows{{"1"}}));
+    filial->Refresh();
+    EXPECT_EQ(branchesOf(filial), "1 3 5 7");
+}
+
+// Closing the branch table or destroying the module while the branch and a
+// detail have unposted changes, with another program holding the write lock
+// (a post would wait and fail): nothing is posted, nothing raises, the
+// detail drops its change.
+TEST_P(SharedDatabaseTest, ClosingOrDestroyingDropsPendingEditsAndNeverPosts) {
+    createDatabase();
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "close");
+        auto module = std::make_unique<TDMFilial>();
+        module->TFilial->Open();
+        module->TEstoqCfg->Open();
+        moveToBranch(module->TFilial, 3);
+        module->TEstoqCfg->Edit();
+        module->TEstoqCfg->FieldByName("CRECOB")->setAsString("Z");
+        module->TFilial->Edit();
+        module->TFilial->FieldByName("NOME")->setAsString("Nunca");
+        Peer peer(file());
+        peer.beginWrite();
+        if (destroy) {
+            EXPECT_NO_THROW(module.reset());
+        } else {
+            EXPECT_NO_THROW(module->TFilial->Close());
+            EXPECT_EQ(module->TEstoqCfg->State(), dsBrowse);
+            EXPECT_TRUE(module->TEstoqCfg->Active());
+        }
+        peer.exec("ROLLBACK");
+        EXPECT_EQ(temp.rows("SELECT count(*) FROM EstoqCfg WHERE CRECOB = 'Z'"), (Rows{{"0"}}));
+        EXPECT_EQ(temp.rows("SELECT NOME FROM filial WHERE FILIAL = 3"), (Rows{{"Loja Tres"}}));
+    }
+    EXPECT_TRUE(engine.flushed.empty());
+}
+
+// Refresh finds the current record by what it holds, wherever another
+// program's VACUUM put it; when it is gone, the next record in the table's
+// order is current. Edit and a Post with nothing changed on a record another
+// program deleted raise "Record/key deleted." and post nothing.
+TEST_P(SharedDatabaseTest, RefreshFindsTheRecordAgainOrTheNextAndDeletedRecordsAreRefused) {
+    createDatabase();
+    TTable *filial = dm.TFilial;
+    filial->Open();
+    moveToBranch(filial, 5);
+    temp.exec("DELETE FROM filial WHERE FILIAL = 1; VACUUM;"
+              "INSERT INTO filial (FILIAL, NOME) VALUES (9, 'Loja Nove');");
+    filial->Refresh();
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 5);
+    temp.exec("DELETE FROM filial WHERE FILIAL = 5");
+    filial->Refresh();
+    EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 9);
+
+    // Ordered by its index field: 1 A, 3 B, 3 C, 5 D.
+    TTable *stock = dm.TEstoqCfg;
+    filial->Close();
+    stock->Open();
+    stock->Next();
+    stock->Next();
+    ASSERT_EQ(stock->FieldByName("CRECOB")->AsString(), "C");
+    temp.exec("DELETE FROM EstoqCfg WHERE CRECOB = 'C'");
+    expectRefused([&] { stock->Edit(); }, "Record/key deleted.", "Estoqcfg.DB", "Morvel");
+    stock->Refresh();
+    EXPECT_EQ(stock->FieldByName("CRECOB")->AsString(), "D");
+    stock->Edit();
+    temp.exec("DELETE FROM EstoqCfg WHERE CRECOB = 'D'");
+    expectRefused([&] { stock->Post(); }, "Record/key deleted.", "Estoqcfg.DB", "Morvel");
+    EXPECT_TRUE(engine.flushed.empty()); // no AfterPost
+    stock->Refresh();
+    EXPECT_EQ(stock->State(), dsBrowse);
+    EXPECT_EQ(stock->FieldByName("CRECOB")->AsString(), "B"); // the last one left
+    EXPECT_TRUE(stock->Eof());
+}
+
+// The module's two views of the branch table on one branch edit it in turn:
+// with the branch key of quorin(1) each Edit finds the record as it is now,
+// so neither refuses the other's post. Without a unique key a record is
+// known only by what it held: the other view's change reads as a deletion
+// until Refresh.
+TEST_P(SharedDatabaseTest, TwoViewsOfOneBranchEditItInTurn) {
+    createDatabase();
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "keyed" : "without key");
+        temp.exec(keyed ? "CREATE UNIQUE INDEX FilialKey ON filial (FILIAL)"
+                        : "DROP INDEX FilialKey");
+        dm.TFilial->Open();
+        dm.TFil->Open();
+        moveToBranch(dm.TFilial, 3);
+        const std::string nome = keyed ? "Pelo TFil" : "Sem chave";
+        dm.TFil->Edit();
+        dm.TFil->FieldByName("NOME")->setAsString(nome);
+        dm.TFil->Post();
+        if (!keyed) {
+            expectDeleted([&] { dm.TFilial->Edit(); });
+            dm.TFilial->Refresh();
+        }
+        dm.TFilial->Edit();
+        EXPECT_EQ(dm.TFilial->FieldByName("NOME")->AsString(), nome);
+        dm.TFilial->FieldByName("Email")->setAsString("tres@loja");
+        dm.TFilial->Post();
+        EXPECT_EQ(dm.TFilial->FieldByName("Filial")->AsInteger(), 3);
+        if (keyed) {
+            dm.TFil->Edit();
+            EXPECT_EQ(dm.TFil->FieldByName("Email")->AsString(), "tres@loja");
+            dm.TFil->FieldByName("NOME")->setAsString("Tres Final");
+            dm.TFil->Post();
+        }
+        EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
+                  (Rows{{keyed ? "Tres Final" : nome, "tres@loja"}}));
+        dm.TFil->Close();
+        dm.TFilial->Close();
+    }
 }
 
 // Two programs edit branch 3 at once: the second to post is refused, keeps
@@ -227,9 +384,12 @@ TEST_P(SharedDatabaseTest, SecondEditorOfARecordIsRefusedAndKeepsItsChanges) {
     EXPECT_EQ(temp.rows("SELECT NOME, Email FROM filial WHERE FILIAL = 3"),
               (Rows{{"Tres de A", "NULL"}}));
 
-    other.TFilial->Cancel();
+    // Refused again while it stays as it is; Refresh gets the record back.
+    expectChangedByAnotherUser([&] { other.TFilial->Post(); });
     other.TFilial->Refresh();
+    EXPECT_EQ(other.TFilial->State(), dsBrowse);
     EXPECT_EQ(other.TFilial->FieldByName("NOME")->AsString(), "Tres de A");
+    EXPECT_TRUE(other.TFilial->FieldByName("Email")->IsNull());
     other.TFilial->Edit();
     other.TFilial->FieldByName("Email")->setAsString("b@loja");
     other.TFilial->Post();
@@ -354,6 +514,64 @@ TEST_P(SharedDatabaseTest, OpensAtOnceWhileAnotherProgramReadsOrWrites) {
 // A file the system will not open for writing (no write permission, a
 // read-only file system) opens for reading; every write is refused with a
 // clear error that keeps the edit, and the file is left exactly as it was.
+// Two other programs post to the branch table through the module as fast as
+// they can; every one of 20 opens of the module's
+// branch table and its details succeeds (a rollback journal's commits keep
+// readers out for a moment each time: the open waits for its moment within
+// one budget, never failing after a wait per step).
+TEST_P(SharedDatabaseTest, OpensSucceedWhileTwoProgramsPost) {
+    createDatabase();
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Another program with the module: Edit and Post on its branch.
+            TDMFilial module;
+            for (long i = 0;; ++i) {
+                try {
+                    if (!module.TFilial->Active()) {
+                        module.TFilial->Open();
+                        moveToBranch(module.TFilial, w ? 1 : 5);
+                    }
+                    module.TFilial->Edit();
+                    module.TFilial->FieldByName("NOME")->setAsString("Posto " + std::to_string(i));
+                    module.TFilial->Post();
+                } catch (const EDatabaseError &) {
+                    module.TFilial->Cancel();
+                }
+            }
+        }
+        writers.push_back(pid);
+    }
+    // The writers are under way once both have changed their branch.
+    for (int tries = 0; tries < 10000; ++tries) {
+        const Rows rows = temp.rows("SELECT count(*) FROM filial WHERE NOME LIKE 'Posto %'");
+        if (!rows.empty() && rows[0][0] == "2")
+            break;
+        ::usleep(1000);
+    }
+    int failures = 0;
+    for (int i = 0; i < 20; ++i) {
+        TDMFilial module;
+        try {
+            module.TFilial->Open();
+            module.TEstoqCfg->Open();
+            module.TFil->Open();
+            moveToBranch(module.TFilial, 3);
+            EXPECT_EQ(module.TFil->FieldByName("NOME")->AsString(), "Loja Tres");
+        } catch (const EDatabaseError &e) {
+            ++failures;
+            ADD_FAILURE() << e.message();
+        }
+    }
+    for (const pid_t pid : writers) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
     createDatabase();
     const auto bytes = [&] {
@@ -371,14 +589,28 @@ TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
             EXPECT_EQ(e.message(), readOnly);
         }
     };
-    for (const int error : {EACCES, EROFS}) {
-        SCOPED_TRACE(error);
-        test::RefusedWrite refused(file(), error);
+    const struct {
+        int error;
+        test::RefusedWrite::Scope scope; // WholeFolder: a read-only file system
+    } refusals[] = {{EROFS, test::RefusedWrite::WholeFolder},
+                    {EACCES, test::RefusedWrite::FileOnly},
+                    {EROFS, test::RefusedWrite::FileOnly}};
+    for (const auto &[error, scope] : refusals) {
+        SCOPED_TRACE(std::to_string(error) +
+                     (scope == test::RefusedWrite::WholeFolder ? " mount" : ""));
+        test::RefusedWrite refused(file(), error, scope);
+        const bool mount = scope == test::RefusedWrite::WholeFolder;
+        if (mount) { // no shared-memory file of a log there, nor can one be made
+            ASSERT_FALSE(TempDatabase::exists(file() + "-shm"));
+        }
         const int refusals = test::RefusedWrite::refusals;
         TTable *filial = dm.TFilial;
         ASSERT_NO_THROW(filial->Open());
         EXPECT_GT(test::RefusedWrite::refusals, refusals);
         EXPECT_EQ(sqlite3_db_readonly(connectionOf(filial), "main"), 1);
+        if (mount) {
+            EXPECT_FALSE(TempDatabase::exists(file() + "-shm"));
+        }
         EXPECT_EQ(branchesOf(filial), "1 3 5");
 
         moveToBranch(filial, 3);
@@ -403,6 +635,50 @@ TEST_P(SharedDatabaseTest, FileThatCannotBeWrittenOpensReadOnly) {
 
 // Opening, posting to the flushed tables, flushing and closing leave the
 // file in its own journal mode; a rollback-journal file never gets a log.
+// A program that stopped inside its transaction leaves a hot rollback
+// journal; on a read-only file system nobody can roll it back, and opening
+// says so instead of "attempt to write a readonly database". Where the file
+// can be written, opening rolls it back.
+TEST_P(SharedDatabaseTest, UnfinishedTransactionOnAReadOnlyFileSystemIsNamed) {
+    if (wal())
+        GTEST_SKIP() << "a write-ahead log leaves no hot journal";
+    createDatabase();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(file().c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=2; BEGIN; UPDATE filial SET NOME = 'Meio';"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "3000) INSERT INTO EstoqCfg (Filial, CRECOB) SELECT i, 'X' FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0); // stopped inside the transaction
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(TempDatabase::exists(file() + "-journal"));
+    {
+        test::RefusedWrite mount(file(), EROFS, test::RefusedWrite::WholeFolder);
+        try {
+            dm.TFilial->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(),
+                      "Cannot open table \"Filial.DB\" of alias \"MORVEL\": the database file \"" +
+                          file() +
+                          "\" cannot be used: another program left a transaction "
+                          "unfinished in \"" +
+                          file() +
+                          "-journal\", which only a program allowed to write the file "
+                          "can roll back");
+        }
+    }
+    dm.TFilial->Open();
+    EXPECT_EQ(branchesOf(dm.TFilial), "1 3 5");
+    EXPECT_EQ(branches(), (Rows{{"1", "Matriz"}, {"3", "Loja Tres"}, {"5", "Loja Cinco"}}));
+}
+
 TEST_P(SharedDatabaseTest, FileKeepsItsOwnJournalMode) {
     createDatabase();
     ASSERT_EQ(headerModes(), expectedHeaderModes());

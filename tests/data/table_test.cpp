@@ -135,7 +135,8 @@ TEST_F(TableTest, WritesGoThroughTheEngineAndOnlyChangedColumnsAreUpdated) {
         table.Post();
         FAIL() << "overwrote a changed record";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), "Record changed by another user");
+        EXPECT_EQ(e.message(),
+                  "Table \"pessoa.Db\" of alias \"TESTE\": Record changed by another user");
     }
     EXPECT_EQ(table.State(), dsEdit);
     EXPECT_EQ(table.FieldByName("Nome")->AsString(), "Ana Maria");
@@ -215,6 +216,119 @@ TEST_F(TableTest, FlushPutsTheCommittedRecordsIntoTheDatabaseFile) {
         table.Close();
     }
     EXPECT_EQ(engine.db::SqliteEngine::flush(nullptr), SQLITE_MISUSE);
+}
+
+// A table several windows long, ordered by a column with repeats and nulls
+// (and, for a table without IndexFieldNames, by its unique key): walking it
+// both ways, jumping to its ends, numbering, refreshing and posting in the
+// middle see exactly SQLite's own order, while the data set holds at most
+// one window of records.
+TEST_F(TableTest, TablesLongerThanTheWindowBrowseInTheTablesOrder) {
+    std::string rows;
+    for (int i = 1; i <= 5 * TDataSet::window + 3; ++i)
+        rows += std::string(rows.empty() ? "" : ", ") + "(" + std::to_string(100 + i) + ", " +
+                (i % 9 == 0 ? std::string("NULL") : "'n" + std::to_string(i % 13) + "'") + ")";
+    temp.exec("DELETE FROM Pessoa; INSERT INTO Pessoa (Id, Nome) VALUES " + rows +
+              "; CREATE UNIQUE INDEX PessoaId ON Pessoa (Id DESC)");
+    const struct {
+        const char *indexFieldNames;
+        const char *order;
+    } cases[] = {{"Nome", "Nome, rowid"}, {"", "Id"}, {"Nome;Id", "Nome, Id, rowid"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.indexFieldNames);
+        std::vector<std::string> expected;
+        for (const auto &row : temp.rows(std::string("SELECT Id FROM Pessoa ORDER BY ") + c.order))
+            expected.push_back(row[0]);
+        table.setIndexFieldNames(c.indexFieldNames);
+        table.Open();
+        const auto id = [&] { return table.FieldByName("Id")->AsString(); };
+        std::vector<std::string> forward;
+        for (table.First(); !table.Eof(); table.Next()) {
+            forward.push_back(id());
+            ASSERT_EQ(table.RecNo(), static_cast<int>(forward.size()));
+        }
+        EXPECT_EQ(forward, expected);
+        std::vector<std::string> backward;
+        for (table.Last(); !table.Bof(); table.Prior())
+            backward.insert(backward.begin(), id());
+        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+
+        // In the middle: numbered, refreshed and posted in place.
+        table.First();
+        for (int i = 0; i < 2 * TDataSet::window + 5; ++i)
+            table.Next();
+        const std::string middle = id();
+        EXPECT_EQ(middle, expected[2 * TDataSet::window + 5]);
+        table.Close();
+        table.Open();
+        for (int i = 0; i < 2 * TDataSet::window + 5; ++i)
+            table.Next();
+        EXPECT_EQ(table.RecNo(), 2 * TDataSet::window + 6);
+        table.Refresh();
+        EXPECT_EQ(id(), middle);
+        EXPECT_EQ(table.RecNo(), 2 * TDataSet::window + 6);
+        table.Edit();
+        table.FieldByName("Peso")->setAsFloat(1.5);
+        table.Post();
+        EXPECT_EQ(id(), middle);
+        table.Prior();
+        EXPECT_EQ(id(), expected[2 * TDataSet::window + 4]);
+        table.Next();
+        table.Next();
+        EXPECT_EQ(id(), expected[2 * TDataSet::window + 6]);
+        table.Close();
+    }
+}
+
+// A table declared WITHOUT ROWID has no row number: its records are named by
+// its primary key, in whose order they are browsed, posted and deleted.
+TEST_F(TableTest, TableWithoutRowNumbersIsNamedByItsPrimaryKey) {
+    temp.exec(
+        "CREATE TABLE Cidade (Uf VARCHAR(2), Nome VARCHAR(20), Hab INTEGER, "
+        "PRIMARY KEY (Uf, Nome)) WITHOUT ROWID;"
+        "INSERT INTO Cidade VALUES ('SP', 'Santos', 1), ('MG', 'Uba', 2), ('SP', 'Assis', 3)");
+    TTable cidade;
+    cidade.setName("TCidade");
+    cidade.setDatabaseName("teste");
+    cidade.setTableName("Cidade.DB");
+    cidade.Open();
+    std::vector<std::string> names;
+    for (cidade.First(); !cidade.Eof(); cidade.Next())
+        names.push_back(cidade.FieldByName("Nome")->AsString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Uba", "Assis", "Santos"}));
+    cidade.Prior(); // Assis
+    cidade.Edit();
+    cidade.FieldByName("Hab")->setAsInteger(30);
+    cidade.Post();
+    EXPECT_EQ(cidade.FieldByName("Nome")->AsString(), "Assis");
+    EXPECT_EQ(temp.rows("SELECT Hab FROM Cidade WHERE Nome = 'Assis'"), (Rows{{"30"}}));
+    temp.exec("UPDATE Cidade SET Hab = 31 WHERE Nome = 'Assis'");
+    cidade.Refresh();
+    EXPECT_EQ(cidade.FieldByName("Hab")->AsInteger(), 31);
+    cidade.Delete();
+    EXPECT_EQ(cidade.FieldByName("Nome")->AsString(), "Santos"); // the next one
+    EXPECT_EQ(temp.rows("SELECT count(*) FROM Cidade"), (Rows{{"2"}}));
+}
+
+// One budget per operation: the outermost Budget sets the deadline, the
+// ones inside it (the detail tables following a master, the steps of one
+// operation) share it rather than starting their own; none outside.
+TEST(Budget, InnerBudgetsShareTheOutermostDeadline) {
+    EXPECT_EQ(db::Budget::deadline(), 0);
+    {
+        const std::int64_t before = db::Budget::nowMs();
+        db::Budget outer;
+        const std::int64_t deadline = db::Budget::deadline();
+        EXPECT_GE(deadline, before + db::Budget::seconds * 1000);
+        EXPECT_LE(deadline, db::Budget::nowMs() + db::Budget::seconds * 1000);
+        {
+            db::Budget inner;
+            EXPECT_EQ(db::Budget::deadline(), deadline);
+        }
+        EXPECT_EQ(db::Budget::deadline(), deadline);
+    }
+    EXPECT_EQ(db::Budget::deadline(), 0);
 }
 
 // A detail table of Item (linked by Pessoa) on the master behind `source`.

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace quorin {
 namespace {
@@ -53,6 +56,22 @@ protected:
     RecordingEngine engine;
     ScopedOverride<db::Engine> useEngine{engine};
     std::unique_ptr<TDMFilial> dm;
+};
+
+// The locale in force until it goes (the test set-up installs tr_TR.UTF-8).
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char *name) : m_previous(std::setlocale(LC_ALL, nullptr)) {
+        m_ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    ScopedLocale(const ScopedLocale &) = delete;
+    ScopedLocale &operator=(const ScopedLocale &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_previous;
+    bool m_ok = false;
 };
 
 const char *const tableNames[] = {"TFilial",   "TEscriCfg", "TEstoqCfg", "TCreCfg", "TAcesso",
@@ -374,6 +393,50 @@ TEST_F(DMFilialTest, QuotesAndSqlTextRoundTripUnchanged) {
     EXPECT_EQ(dm->TFilial->FieldByName("Email")->AsString(), email);
     EXPECT_EQ(temp.rows("SELECT NOME, EMAIL FROM filial WHERE FILIAL = 5"),
               (std::vector<std::vector<std::string>>{{nastyUtf8, email}}));
+}
+
+// Names are matched by the letter case of A-Z alone: under a Turkish
+// locale, where the C library's case rules keep 'I' and 'i' apart (dotless
+// and dotted), the module's components, fields, columns, index fields and
+// declared types are found as anywhere else.
+TEST_F(DMFilialTest, NamesMatchUnderTheTurkishLocale) {
+    ScopedLocale turkish("tr_TR.UTF-8");
+    ASSERT_TRUE(turkish.ok()) << "tr_TR.UTF-8 is not installed: scripts/install-deps makes it";
+    // The C library's own rule: 'I' has no single-byte lower case here.
+    ASSERT_NE(std::tolower('I'), 'i') << "the locale's own case rule is not Turkish";
+    createDatabase();
+    temp.exec("DROP TABLE faturcfg; CREATE TABLE faturcfg (Filial smallint, Marca integer, "
+              "Ativo boolean, Inicio date)");
+    const struct {
+        const char *name;
+        TComponent *expected;
+    } components[] = {
+        {"TFILIALNOME", dm->field("TFilialNOME")},
+        {"tfilialfilial", dm->field("TFilialFilial")},
+        {"TFIL", dm->TFil},
+        {"dsfilial", dm->DSFilial},
+        {"TLIMITCODULTCOD_CLI", dm->field("TLimitCodUltCod_Cli")},
+    };
+    for (const auto &c : components) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.expected, nullptr);
+        EXPECT_EQ(dm->FindComponent(c.name), c.expected);
+    }
+    dm->TFilial->Open(); // "Filial" and the other fields on the columns "FILIAL", ...
+    moveToBranch(3);
+    dm->TEstoqCfg->Open(); // index field "Filial" on the column "FILIAL"
+    EXPECT_EQ(column(dm->TEstoqCfg, "CRECOB"), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(dm->TEstoqCfg->FieldByName("filial")->AsInteger(), 3);
+    dm->TFaturCfg->Open();
+    const struct {
+        const char *field;
+        TFieldType type;
+    } made[] = {
+        {"Filial", ftSmallint}, {"Marca", ftInteger}, {"Ativo", ftBoolean}, {"Inicio", ftDate}};
+    for (const auto &m : made) {
+        SCOPED_TRACE(m.field);
+        EXPECT_EQ(dm->TFaturCfg->FieldByName(m.field)->DataType(), m.type);
+    }
 }
 
 } // namespace
