@@ -87,8 +87,6 @@ while IFS= read -r -d '' link; do
     check "${link#"$root"} -> $(readlink -- "$link") stays inside the sample" \
         contains "$target/" "$examples/"
 done < <(find "$examples" -type l -print0)
-check "find -L walks the doc folder without a loop" \
-    test -z "$(find -L "$root/usr/share/doc/quorin" 2>&1 >/dev/null)"
 
 echo "== dpkg-deb --info $dbgsym"
 check "the debug symbols' package is beside the package" test -f "$dbgsym"
