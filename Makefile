@@ -1,8 +1,10 @@
 # Quorin: `make run` builds the program optimised and starts it, `make test`
 # builds the development build and runs every test, `make package` builds the
-# Debian package build-release/quorin_VERSION_ARCH.deb from the optimised
-# build, `make fuzz` runs every fuzz target for FUZZ_SECONDS each. Each
-# installs what is missing first.
+# Debian package build-release/quorin_VERSION_ARCH.deb (and its debug
+# symbols, quorin-dbgsym_VERSION_ARCH.ddeb) from the optimised build, `make
+# fuzz` runs every fuzz target for FUZZ_SECONDS each. Each installs what is
+# missing first: `make run` only what building and running need, the others
+# also what the tests, the package and fuzzing need (scripts/install-deps).
 #
 # CI=true makes warnings errors. QUORIN_DOSDEVICES, when set, is the drive map
 # `make run` uses; otherwise it runs on the sample drive in examples/.
@@ -12,12 +14,15 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test build-asan test-asan build-release package build-fuzz fuzz bench format clean
+.PHONY: all deps deps-build build run test build-asan test-asan build-release package build-fuzz fuzz bench format clean
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+deps-build:
+	@scripts/install-deps build
 
 build: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset dev >/dev/null
@@ -37,13 +42,15 @@ test-asan: build-asan
 	@ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
 
 # The optimised program alone (no tests, no benchmarks).
-build-release: deps
+build-release: deps-build
 	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target quorin
 
-package: build-release
+# The packages of this build only: those of earlier versions go first.
+package: deps build-release
+	@rm -f build-release/quorin_*.deb build-release/quorin-dbgsym_*.ddeb
 	@cd build-release && cpack -G DEB >/dev/null
-	@ls build-release/quorin_*.deb
+	@ls build-release/quorin_*.deb build-release/quorin-dbgsym_*.ddeb
 
 build-fuzz: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset fuzz >/dev/null

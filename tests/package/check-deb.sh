@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Checks a built package: its control fields and contents (dpkg-deb --info,
-# --contents), the unpacked program (dpkg -x into a temporary folder): it
-# answers --version, and with an empty drive C: it ends with 0 without a
-# window; lintian reports no error (its warnings are printed).
+# --contents); its version, counted here from the git history it was built
+# from (VERSION.COMMITS+gHASH); the unpacked program (dpkg -x into a
+# temporary folder): hardened as dpkg-buildflags makes it (hardening-check),
+# stripped, its debug symbols in the -dbgsym package beside it under its build
+# id, it answers --version, and with an empty drive C: it ends with 0 without
+# a window; the sample drive's links stay inside the sample and it has no
+# output folder to write into; installed into a scratch dpkg root and purged,
+# nothing of it is left; lintian reports no error (its warnings are printed).
 #
-#   tests/package/check-deb.sh build-release/quorin_1.0_amd64.deb
+#   tests/package/check-deb.sh build-release/quorin_1.0.42+g1a2b3c4_amd64.deb
 set -u
 deb=${1:?usage: check-deb.sh PACKAGE.deb}
 here=$(cd "$(dirname "$0")" && pwd)
-version=$(sed -nE 's/^project\(Quorin VERSION ([0-9.]+).*/\1/p' "$here/../../CMakeLists.txt")
+source_dir=$(cd "$here/../.." && pwd)
+base=$(sed -nE 's/^project\(Quorin VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
+version="$base.$(git -C "$source_dir" rev-list --count HEAD)+g$(git -C "$source_dir" rev-parse --short HEAD)"
+arch=$(dpkg --print-architecture)
+dbgsym="$(dirname "$deb")/quorin-dbgsym_${version}_${arch}.ddeb"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -34,6 +43,8 @@ dpkg-deb --contents "$deb" | awk '{print $6}' >"$tmp/paths"
 field() { dpkg-deb --field "$deb" "$1"; }
 expect "Package" quorin "$(field Package)"
 expect "Version" "$version" "$(field Version)"
+check "the version is VERSION.COMMITS+gHASH: $(field Version)" \
+    grep -qE '^[0-9]+\.[0-9]+\.[0-9]+\+g[0-9a-f]{7,}$' <<<"$(field Version)"
 expect "Section" utils "$(field Section)"
 # Found by dpkg-shlibdeps from the libraries the program links.
 for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0; do
@@ -46,17 +57,23 @@ check "the triggers refresh the desktop database" \
     eval 'dpkg-deb --info "$deb" triggers | grep -qx "activate-noawait /usr/share/applications"'
 check "postinst refreshes the desktop database" \
     eval 'dpkg-deb --info "$deb" postinst | grep -q "update-desktop-database"'
-for recommended in xdg-utils shared-mime-info desktop-file-utils; do
-    check "Recommends names $recommended" contains "$(field Recommends)" "$recommended"
+for recommended in xdg-utils shared-mime-info desktop-file-utils cups-client; do
+    check "Recommends names $recommended: $(field Recommends)" contains ", $(field Recommends)," ", $recommended,"
 done
+expect "Suggests" cups "$(field Suggests)"
+expect "conffiles" /etc/quorin/dosdevices.example "$(dpkg-deb --info "$deb" conffiles)"
 for path in ./usr/bin/quorin ./usr/share/man/man1/quorin.1.gz ./usr/share/mime/packages/quorin.xml \
     ./usr/share/applications/quorin-viewer.desktop \
     ./usr/share/doc/quorin/copyright ./usr/share/doc/quorin/changelog.gz \
     ./usr/share/doc/quorin/README.md ./usr/share/doc/quorin/examples/c/RODEDOROD/Tmp0001.IMP \
-    ./usr/share/doc/quorin/examples/dosdevices/c:; do
+    ./usr/share/doc/quorin/examples/dosdevices/c: ./etc/quorin/dosdevices.example; do
     check "the package holds $path" grep -qxF -- "$path" "$tmp/paths"
 done
 check "the package holds no .gitignore" test -z "$(grep '\.gitignore$' "$tmp/paths")"
+# Run in place, even as root, the sample writes nothing under /usr/share/doc:
+# its destinations are in C:\SAIDA, which only the user's copy has.
+check "the package holds no sample output folder C:\\SAIDA" \
+    test -z "$(grep -i '/examples/c/saida' "$tmp/paths")"
 
 echo "== dpkg -x"
 root="$tmp/root"
@@ -64,6 +81,37 @@ check "dpkg -x" dpkg -x "$deb" "$root"
 program="$root/usr/bin/quorin"
 description=$(file -b "$program")
 check "the program is stripped: $description" contains "$description" ", stripped"
+echo "== hardening-check"
+# Control-flow protection is not asked for: a program linked on Debian 12
+# never carries its mark, as the C library's start files there lack it.
+hardening-check --nocfprotection "$program"
+check "hardening-check: PIE, stack protector, fortify, relro, bind-now" test $? -eq 0
+
+# Every link of the sample drive leads to a place inside the sample (z: -> /
+# once made `du -L` and `find -L` walk the whole disk from the doc folder).
+examples=$(realpath "$root/usr/share/doc/quorin/examples")
+while IFS= read -r -d '' link; do
+    target=$(realpath -m -- "$link")
+    check "${link#"$root"} -> $(readlink -- "$link") stays inside the sample" \
+        contains "$target/" "$examples/"
+done < <(find "$examples" -type l -print0)
+
+echo "== dpkg-deb --info $dbgsym"
+check "the debug symbols' package is beside the package" test -f "$dbgsym"
+dpkg-deb --info "$dbgsym" >/dev/null 2>&1 || fail "dpkg-deb --info $dbgsym"
+expect "dbgsym Package" quorin-dbgsym "$(dpkg-deb --field "$dbgsym" Package 2>/dev/null)"
+expect "dbgsym Version" "$version" "$(dpkg-deb --field "$dbgsym" Version 2>/dev/null)"
+expect "dbgsym Depends" "quorin (= $version)" "$(dpkg-deb --field "$dbgsym" Depends 2>/dev/null)"
+build_id=$(readelf -n "$program" | sed -nE 's/.*Build ID: ([0-9a-f]+).*/\1/p')
+debug_file="./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
+check "the program has a build id" test -n "$build_id"
+expect "the dbgsym package holds the program's symbols by build id, and nothing else" \
+    "$debug_file" "$(dpkg-deb --contents "$dbgsym" 2>/dev/null | awk '$1 !~ /^d/ {print $6}')"
+dpkg -x "$dbgsym" "$tmp/dbgsym" 2>/dev/null
+description=$(file -b "$tmp/dbgsym/$debug_file" 2>&1)
+check "the debug file has the debug information: $description" contains "$description" "with debug_info"
+check "the program names its debug file ${build_id:2}.debug" \
+    contains "$(readelf -p .gnu_debuglink "$program" 2>/dev/null)" " ${build_id:2}.debug"
 gzip -dc "$root/usr/share/doc/quorin/changelog.gz" >"$tmp/changelog"
 expect "changelog version" "$version" "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)"
 gzip -dc "$root/usr/share/man/man1/quorin.1.gz" >"$tmp/quorin.1"
@@ -83,6 +131,26 @@ ln -s "$tmp/c" "$tmp/map/c:"
     >"$tmp/run.out" 2>"$tmp/run.err"
 expect "no spool file: exit code" 0 "$?"
 expect "no spool file: nothing on standard output" "" "$(cat "$tmp/run.out")"
+
+echo "== dpkg --install, --remove, --purge into a scratch root"
+# A dpkg database of its own: the package and nothing else; no maintainer
+# script runs chrooted (--force-script-chrootless), dependencies are not
+# there (--force-depends).
+scratch="$tmp/scratch"
+mkdir -p "$scratch/var/lib/dpkg/info" "$scratch/var/lib/dpkg/updates"
+touch "$scratch/var/lib/dpkg/status" "$scratch/var/lib/dpkg/available"
+in_scratch() { dpkg --root="$scratch" --force-not-root --force-depends --force-script-chrootless "$@"; }
+leftovers() { (cd "$scratch" && find . -mindepth 1 ! -path ./var ! -path ./var/lib ! -path './var/lib/dpkg*' | sort); }
+in_scratch --install "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg --install: $(cat "$tmp/dpkg.log")"
+check "installed: the program" test -x "$scratch/usr/bin/quorin"
+check "installed: the system map's example" test -f "$scratch/etc/quorin/dosdevices.example"
+in_scratch --remove quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --remove: $(cat "$tmp/dpkg.log")"
+expect "after remove: only the conffile is left" \
+    $'./etc\n./etc/quorin\n./etc/quorin/dosdevices.example' "$(leftovers)"
+in_scratch --purge quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --purge: $(cat "$tmp/dpkg.log")"
+expect "after purge: nothing is left" "" "$(leftovers)"
+expect "after purge: dpkg knows nothing of it" "" \
+    "$(ls "$scratch/var/lib/dpkg/info" | grep '^quorin' ; dpkg-query --admindir="$scratch/var/lib/dpkg" -W quorin 2>/dev/null)"
 
 echo "== lintian"
 lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1

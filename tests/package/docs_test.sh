@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The manual page and the package's changelog: the page renders without a
-# warning (as groff and man check it), names the project's version and every
+# warning (as groff and man check it), names the project's version (VERSION
+# in CMakeLists.txt, without the commit count the package adds) and every
 # environment variable the program reads; the changelog's latest entry is the
 # project's version.
 set -u
-: "${QUORIN_SOURCE_DIR:?}" "${QUORIN_VERSION:?}"
+: "${QUORIN_SOURCE_DIR:?}" "${QUORIN_PROJECT_VERSION:?}"
 page="$QUORIN_SOURCE_DIR/docs/quorin.1"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -17,7 +18,7 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
 [ -z "$warnings" ] || fail "man --warnings warns:"$'\n'"$warnings"
 
 th=$(grep -m1 '^\.TH ' "$page")
-[[ "$th" == *"\"Quorin $QUORIN_VERSION\""* ]] || fail "the .TH line does not name Quorin $QUORIN_VERSION: $th"
+[[ "$th" == *"\"Quorin $QUORIN_PROJECT_VERSION\""* ]] || fail "the .TH line does not name Quorin $QUORIN_PROJECT_VERSION: $th"
 
 # Every variable that the sources read by name is documented under
 # ENVIRONMENT.
@@ -31,8 +32,8 @@ for v in $variables; do
 done
 
 latest=$(dpkg-parsechangelog -l "$QUORIN_SOURCE_DIR/packaging/changelog" -S Version)
-[ "$latest" = "$QUORIN_VERSION" ] ||
-    fail "packaging/changelog's latest version is $latest, the project's $QUORIN_VERSION"
+[ "$latest" = "$QUORIN_PROJECT_VERSION" ] ||
+    fail "packaging/changelog's latest version is $latest, the project's $QUORIN_PROJECT_VERSION"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
