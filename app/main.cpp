@@ -3,9 +3,8 @@
 // it in the desktop's viewer.
 //
 // Start-up creates the application object and the four forms in their order
-// (the main form, the print options dialog, then, once that dialog is on the
-// screen, the branch data module and the copies dialog), then runs the
-// message loop. Showing the main form runs the
+// (the main form, the print options dialog, the branch data module, the
+// copies dialog), then runs the message loop. Showing the main form runs the
 // job (TForm1::FormShow); closing it ends the loop and the program exits 0.
 // With no display at all the program says so in one line and ends with 1;
 // it always runs on X11 (app/displayplatform.h). A failure before the loop
@@ -27,11 +26,9 @@
 #include "platform/widgets/application.h"
 
 #include <QApplication>
-#include <QEvent>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,28 +63,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
-
-// Runs `then` once, posted after the first paint of `widget` (its window is
-// then on the screen).
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget &widget, std::function<void()> then) : m_then(std::move(then)) {
-        widget.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && m_then) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this, [then = std::exchange(m_then, nullptr)] { then(); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
 
 } // namespace
 
@@ -128,17 +103,10 @@ int main(int argc, char **argv) {
         quorin::Form1 = form1.get();
         auto tipoImpr = std::make_unique<quorin::TfoTipoImpr>();
         quorin::foTipoImpr = tipoImpr.get();
-        // The data module and the copies dialog, which the job never uses,
-        // are created once the print options dialog is first painted, so
-        // that it reaches the screen as soon as a bare dialog would.
-        std::unique_ptr<quorin::TDMFilial> dmFilial;
-        std::unique_ptr<quorin::TfoQtdCopias> qtdCopias;
-        FirstPaint createTheRest(*quorin::foTipoImpr, [&] {
-            dmFilial = std::make_unique<quorin::TDMFilial>();
-            quorin::DMFilial = dmFilial.get();
-            qtdCopias = std::make_unique<quorin::TfoQtdCopias>();
-            quorin::foQtdCopias = qtdCopias.get();
-        });
+        auto dmFilial = std::make_unique<quorin::TDMFilial>();
+        quorin::DMFilial = dmFilial.get();
+        auto qtdCopias = std::make_unique<quorin::TfoQtdCopias>();
+        quorin::foQtdCopias = qtdCopias.get();
         g_starting = false;
 
         QMetaObject::invokeMethod(quorin::Form1, &quorin::TForm1::showMainForm,
