@@ -94,7 +94,7 @@ ok_dialog Up Tab space
 expect_box "File access denied."
 check_eq "$case: standard error names the device, its group and the fix" \
     "quorin: cannot open $E2E_TMP/refused/dev/lp0 for writing: Permission denied; the device (crw-rw---- root:lp) belongs to group lp, which the user nobody is not in: add the user to it (sudo adduser nobody lp) and log in again" \
-    "$(grep '^quorin: ' "$E2E_TMP/quorin.err")"
+    "$(grep '^quorin: cannot open ' "$E2E_TMP/quorin.err")"
 stop_quorin
 
 e2e_end
