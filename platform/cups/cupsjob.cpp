@@ -1,5 +1,6 @@
 #include "cupsjob.h"
 
+#include "platform/cups/jobfollowing.h"
 #include "platform/cups/scheduler.h"
 #include "platform/rtl/inouterror.h"
 
@@ -11,6 +12,7 @@ namespace quorin::cups {
 
 struct CupsJob::Private {
     std::string host;
+    std::string queue;
     http_t *http = nullptr;
     cups_dest_t *dest = nullptr;
     cups_dinfo_t *info = nullptr;
@@ -57,7 +59,8 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
     if (!d->http)
         throw EInOutError(53);
 
-    const std::string queueName(queue);
+    d->queue = std::string(queue);
+    const std::string &queueName = d->queue;
     d->dest = cupsGetNamedDest(d->http, queueName.c_str(), nullptr);
     if (!d->dest) {
         const ipp_status_t status = cupsLastError();
@@ -109,6 +112,7 @@ void CupsJob::close() {
                                                                          : codeForStatus(status));
     }
     d->done = true;
+    followJob(d->http, d->queue, d->jobId);
 }
 
 void CupsJob::abandon() noexcept {

@@ -29,6 +29,10 @@
 //                                                         (unexpected network error)
 //   any other refusal of the job                      31  "I/O error 31"
 //
+// Once the document is sent, close() follows the job for a few seconds
+// (jobfollowing.h) and raises EPrinter, naming the queue and the scheduler's
+// reason, when the job was aborted, cancelled or refused by the printer.
+//
 // A job that is not finished (a failure before close(), abandon(), or
 // destruction without close()) is cancelled: a copy that failed prints
 // nothing.
@@ -51,7 +55,8 @@ public:
 
     // Sends bytes of the document; throws EInOutError 59 when they cannot go.
     void write(std::string_view bytes) override;
-    // Ends the document and so the job; throws EInOutError on a refusal.
+    // Ends the document and so the job; throws EInOutError on a refusal,
+    // EPrinter when the job then fails (jobfollowing.h).
     void close() override;
     // Cancels the job, if any; reports nothing.
     void abandon() noexcept override;
