@@ -32,10 +32,18 @@ InformationOption informationOption(int argc, const char *const *argv) {
 
 std::string helpText() {
     return "Usage: quorin [OPTION]\n"
+           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"
            "ask where it should go, then copy it raw to a printer port, a shared\n"
            "printer or a file, or open it in the desktop's viewer (VISUALIZAR).\n"
            "\n"
+           "      --render REPORT OUT.pdf\n"
+           "                 write the pages that a page printer gets for REPORT to\n"
+           "                 OUT.pdf (\"-\": standard output) and exit; needs no display\n"
+           "      --charset NAME  with --render: the character set of the bytes\n"
+           "                 0x80-0xFF: windows-1252 (default), cp437, cp850, cp860\n"
+           "      --media NAME    with --render: the page size, a PWG media name\n"
+           "                 (iso_a4_210x297mm) or A3, A4 (default), A5, Letter, Legal, ...\n"
            "      --help     display this help and exit\n"
            "      --version  output version information and exit\n"
            "\n"
@@ -51,7 +59,8 @@ std::string helpText() {
            "Exit status:\n"
            " 0  when the program ends, whether or not the job succeeded\n"
            "    (a failure is shown in an error box first),\n"
-           " 1  when it cannot start, for example without a display.\n"
+           " 1  when it cannot start, for example without a display, or when\n"
+           "    --render fails.\n"
            "\n"
            "Full documentation: man quorin\n";
 }

@@ -9,8 +9,10 @@
 // A failure before the loop runs (no display, a form that cannot be built)
 // ends with exit code 1 and an "Application Error" report on standard error.
 // --help and --version are answered first, without a display
-// (app/commandline.h); every other argument is ignored.
+// (app/commandline.h), then --render (app/rendercommand.h); every other
+// argument is ignored.
 #include "app/commandline.h"
+#include "app/rendercommand.h"
 #include "app/tform1.h"
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
@@ -51,6 +53,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 int main(int argc, char **argv) {
     if (const auto answered = quorin::answerInformationOption(argc, argv, stdout))
         return *answered;
+    if (const auto rendered = quorin::runRenderCommand(argc, argv))
+        return *rendered;
     g_previousHandler = qInstallMessageHandler(messageHandler);
     try {
         QApplication application(argc, argv);

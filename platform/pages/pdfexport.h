@@ -14,4 +14,7 @@ namespace quorin::pages {
 
 void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &out);
 
+// The same for a document already laid out. `out` must be open for writing.
+void writePdf(const ReportDocument &document, QIODevice &out);
+
 } // namespace quorin::pages

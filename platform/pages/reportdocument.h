@@ -12,14 +12,24 @@
 //       document.paintPage(painter, i);   // painter in points, page at 0,0
 //
 // The bytes must outlive the document (it keeps a view, never a copy) and
-// a page is laid out again each time it is painted: memory does not grow
-// with the number of pages.
+// a page is laid out again each time it is painted: one pass at construction
+// keeps only where each page starts (escpinterpreter.h), so memory grows by
+// a few hundred bytes a page and the report is never held twice.
+//
+// The pages: the media's size (RenderOptions::media), the printer's paper
+// corner a quarter inch in from the page's, a quarter inch kept free on every
+// side. A page whose widest line (its rightmost printed cell) or whose page
+// length (11 inches by default) does not fit in what is left is drawn
+// smaller, both ways alike, until both fit; lines are never wrapped. A report
+// with nothing printed is one blank page; a page break with nothing after it
+// (a final FF) starts no page.
 #pragma once
+
+#include "platform/pages/charset.h"
 
 #include <QSizeF>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,12 +37,7 @@ class QPainter;
 
 namespace quorin::pages {
 
-// The character set of the bytes 0x80-0xFF.
-enum class Charset { Windows1252, Cp437, Cp850, Cp860 };
-
-// "windows-1252", "cp437", "cp850", "cp860" (ASCII case ignored); nullopt
-// for any other name.
-std::optional<Charset> charsetByName(std::string_view name);
+// Charset and charsetByName() are declared in charset.h.
 
 struct RenderOptions {
     Charset charset = Charset::Windows1252;
@@ -55,6 +60,12 @@ public:
     // Paints page `index` (0-based) with the painter's coordinates in points,
     // the page's top left corner at 0,0.
     void paintPage(QPainter &painter, int index) const;
+
+    // The offset of the first report byte that page `index` reads.
+    std::size_t pageOffset(int index) const;
+    // The scale at which page `index` is drawn: 1, or less when its widest
+    // line or its length does not fit.
+    double pageScale(int index) const;
 
 private:
     struct Private;
