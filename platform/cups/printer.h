@@ -9,7 +9,7 @@
 // instances ("Q/draft") left out: "%s on %s" filled with the queue's name
 // and its port, the text that the print options dialog turns into a device
 // name (what follows " on ", at most PortTextMax characters, colons removed)
-// and that the copy prints to as a raw job:
+// and that the copy prints to as a print job (cupsjob.h):
 //   - the queue's shared-printer path \\SERVER\NAME, SERVER being
 //     "localhost" for this machine's scheduler, else the host libcups talks
 //     to (scheduler.h), when that path comes through the dialog unchanged:

@@ -11,14 +11,16 @@
 //     there; a mapping to any other place is a file, created or emptied;
 //   - a port "CUPSn" that the printer object handed out in this run for a
 //     queue whose shared-printer path the destination list cannot carry
-//     (platform/cups/printer.h): one raw print job on exactly that queue;
+//     (platform/cups/printer.h): one print job on exactly that queue (the
+//     bytes, or the report's pages on a page printer: platform/cups/cupsjob.h);
 //   - a shared printer "\\SERVER\QUEUE" (either slash, exactly two parts):
 //     a server "." or ".." is a bad network path (53), a queue "." or ".." a
 //     bad network name (67); the map's unc/SERVER/QUEUE when it holds one
 //     (its link target, also one that does not exist yet, created or emptied
-//     like a file, just opened when it is under /dev); otherwise one raw print
-//     job on the CUPS queue QUEUE of SERVER, titled `jobTitle`
-//     (platform/cups/cupsjob.h for the servers and the codes of failures);
+//     like a file, just opened when it is under /dev); otherwise one print
+//     job on the CUPS queue QUEUE of SERVER, titled `jobTitle`: the bytes, or
+//     the report's pages on a page printer (platform/cups/cupsjob.h for the
+//     rule, the servers and the codes of failures);
 //   - anything else: a file name under the path rules of the file layer
 //     (platform/fs/filesystem.h), a relative name landing in the current
 //     directory.
