@@ -9,10 +9,12 @@
 #include <QGuiApplication>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +80,21 @@ public:
     ReportBytes(const ReportBytes &) = delete;
     ReportBytes &operator=(const ReportBytes &) = delete;
 
+    // Lets the mapped pages below `offset` go back to the page cache, a
+    // megabyte or more at a time, so that
+    // memory stays flat however long the report; they are read again from
+    // the file when touched.
+    void release(std::size_t offset) {
+        const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t end = std::min(offset, m_size) / page * page;
+        if (m_map && end >= m_released + (1 << 20)) {
+            ::madvise(static_cast<char *>(m_map) + m_released, end - m_released, MADV_DONTNEED);
+            m_released = end;
+        }
+    }
+    // Starts releasing afresh, for the next pass over the bytes.
+    void rewind() { m_released = 0; }
+
     std::string_view bytes() const {
         return m_map ? std::string_view(static_cast<const char *>(m_map), m_size)
                      : std::string_view(m_copy.data(), m_copy.size());
@@ -86,6 +103,7 @@ public:
 private:
     void *m_map = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_released = 0;
     std::vector<char> m_copy;
 };
 
@@ -143,8 +161,10 @@ Request parse(int argc, const char *const *argv) {
 }
 
 void render(const Request &request) {
-    const ReportBytes report(request.report);
-    const pages::ReportDocument document(report.bytes(), request.options);
+    ReportBytes report(request.report);
+    const pages::ReportDocument document(report.bytes(), request.options,
+                                         [&](std::size_t offset) { report.release(offset); });
+    report.rewind();
     QFile out;
     const bool opened = request.out == "-" ? out.open(STDOUT_FILENO, QIODevice::WriteOnly)
                                            : (out.setFileName(QString::fromStdString(request.out)),
@@ -152,11 +172,21 @@ void render(const Request &request) {
     if (!opened)
         throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
     try {
-        pages::writePdf(document, out);
+        pages::writePdf(document, out, [&](int page) {
+            if (page + 1 < document.pageCount())
+                report.release(document.pageOffset(page + 1));
+        });
     } catch (const EInOutError &) {
         throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
     }
     out.close();
+}
+
+// Qt's notes (a missing runtime folder, font cache messages) are not the
+// command's to show; an error is, in the command's own words.
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quorin: %s\n", message.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -177,7 +207,13 @@ std::optional<int> runRenderCommand(int &argc, char **argv) {
         return std::nullopt;
     try {
         const Request request = parse(argc, argv);
+        // The PDF writer builds each page's text in a buffer that grows and
+        // goes: kept by the allocator rather than given back to the system
+        // and faulted in again for every page.
+        ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(qtMessage);
         int qtArgc = 1;
         QGuiApplication application(qtArgc, argv);
         render(request);

@@ -157,6 +157,8 @@ char16_t upperCharacter(Charset charset, unsigned char byte) {
 }
 
 char16_t internationalCharacter(int country, unsigned char byte) {
+    if (country == 0)
+        return byte; // USA: ASCII itself, the common case
     for (const NationalSet &set : kNationalSets) {
         if (set.country != country)
             continue;

@@ -441,8 +441,10 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
             }
             case 'l': {
                 const int margin = param(0) * s.pitchWidth();
-                if (margin < kCarriageWidth && (s.rightMargin == 0 || margin < s.rightMargin))
+                if (margin < kCarriageWidth && (s.rightMargin == 0 || margin < s.rightMargin)) {
                     s.leftMargin = margin;
+                    s.x = std::max<std::int64_t>(s.x, margin);
+                }
                 break;
             }
             case 'Q': {

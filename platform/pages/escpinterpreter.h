@@ -44,9 +44,10 @@
 //   BS               one cell back, not past the left margin
 //   ESC l n, ESC Q n left margin at column n, right margin after column n, in
 //                    the current pitch, within the 136-column carriage (13.6
-//                    inches); a character that would pass a right margin set
-//                    by ESC Q goes to the next line first. Without ESC Q a
-//                    line is never wrapped, however long.
+//                    inches); a position left of a new left margin moves to
+//                    it. A character that would pass a right margin set by
+//                    ESC Q goes to the next line first; without ESC Q a line
+//                    is never wrapped, however long.
 //   ESC $ nL nH      to (nL + 256 nH)/60 inch from the left margin
 //   ESC \ nL nH      (nL + 256 nH, signed)/180 inch right or left
 //   ESC t n          character table: n = 0/'0' the italic table (bytes

@@ -5,10 +5,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace quorin::pages {
 
@@ -27,7 +30,11 @@ constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 struct Faces {
     QString family;
     std::array<QFont, 4> fonts; // [bold * 2 + italic]
-    double advance = 0;         // of one character at kFontPixels
+    std::array<QRawFont, 4> raw;
+    // The glyph of each UTF-16 character in each face, looked up once
+    // (0: not yet; the font's missing glyph is looked up as any other).
+    std::array<std::vector<quint32>, 4> glyphs;
+    double advance = 0; // of one character at kFontPixels
 };
 
 Faces &faces() {
@@ -35,8 +42,22 @@ Faces &faces() {
     return loaded;
 }
 
-QFont &fontFor(bool bold, bool italic) {
-    return faces().fonts[std::size_t((bold ? 2 : 0) + (italic ? 1 : 0))];
+std::size_t faceIndex(bool bold, bool italic) {
+    return std::size_t((bold ? 2 : 0) + (italic ? 1 : 0));
+}
+
+quint32 glyphFor(std::size_t face, char16_t character) {
+    Faces &f = faces();
+    quint32 &glyph = f.glyphs[face][character];
+    if (glyph == 0) {
+        const QChar c(character);
+        quint32 index = 0;
+        int count = 1;
+        if (!f.raw[face].glyphIndexesForChars(&c, 1, &index, &count) || count != 1)
+            index = 0;
+        glyph = index | 0x80000000u; // looked up
+    }
+    return glyph & 0x7fffffffu;
 }
 
 } // namespace
@@ -70,7 +91,10 @@ void PagePainter::loadFonts() {
                 font.setHintingPreference(QFont::PreferNoHinting);
                 font.setKerning(false);
                 font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging));
-                f.fonts[std::size_t(bold * 2 + italic)] = font;
+                const std::size_t face = std::size_t(bold * 2 + italic);
+                f.fonts[face] = font;
+                f.raw[face] = QRawFont::fromFont(font);
+                f.glyphs[face].assign(65536, 0);
             }
         }
         f.advance = QFontMetricsF(f.fonts[0]).horizontalAdvance(QLatin1Char('M'));
@@ -100,8 +124,6 @@ void PagePainter::place(const PlacedCharacter &c) {
     }
     m_text.append(QChar(c.character));
     m_next = c.x + c.width;
-    if (c.character != u' ' || c.underline)
-        m_marked = true;
 }
 
 void PagePainter::finish() {
@@ -109,20 +131,33 @@ void PagePainter::finish() {
 }
 
 void PagePainter::drawRun() {
-    if (m_marked) {
-        QFont font = fontFor(m_first.bold, m_first.italic);
-        font.setUnderline(m_first.underline);
-        m_painter.setFont(font);
-        const double cell = m_first.width * kPointsPerUnit;
-        const QTransform before = m_painter.worldTransform();
-        m_painter.translate(double(m_first.x) * kPointsPerUnit,
-                            m_first.y * kPointsPerUnit + kBaseline);
-        m_painter.scale(cell / faces().advance, kFontScale);
-        m_painter.drawText(QPointF(0, 0), m_text);
-        m_painter.setWorldTransform(before);
+    // Spaces that end a run (a line's padding) are left out: they show
+    // nothing, unless underlined.
+    while (!m_first.underline && !m_text.isEmpty() && m_text.back() == u' ')
+        m_text.chop(1);
+    if (m_text.isEmpty())
+        return;
+    // The glyphs are placed by hand, one advance apart: no text layout.
+    const Faces &f = faces();
+    const std::size_t face = faceIndex(m_first.bold, m_first.italic);
+    m_glyphs.resize(m_text.size());
+    m_positions.resize(m_text.size());
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        m_glyphs[i] = glyphFor(face, m_text[i].unicode());
+        m_positions[i] = QPointF(double(i) * f.advance, 0);
     }
+    QGlyphRun run;
+    run.setRawFont(f.raw[face]);
+    run.setGlyphIndexes(m_glyphs);
+    run.setPositions(m_positions);
+    run.setUnderline(m_first.underline);
+    const double cell = m_first.width * kPointsPerUnit;
+    const QTransform before = m_painter.worldTransform();
+    m_painter.translate(double(m_first.x) * kPointsPerUnit, m_first.y * kPointsPerUnit + kBaseline);
+    m_painter.scale(cell / f.advance, kFontScale);
+    m_painter.drawGlyphRun(QPointF(0, 0), run);
+    m_painter.setWorldTransform(before);
     m_text.clear();
-    m_marked = false;
 }
 
 } // namespace quorin::pages

@@ -11,7 +11,9 @@
 // cells touch, and rows 1/6 inch apart or closer overlap. Bold and
 // double-strike use the bold face, italic the oblique; underline is the
 // font's. Consecutive cells of one line with the same look are drawn as one
-// text, so the PDF's text gives the line back.
+// text (a run of glyphs one cell apart, no text layout), so the PDF's text
+// gives the lines back, in their places; spaces that end a run are left out
+// unless underlined.
 //
 // Needs a QGuiApplication. Throws EFOpenError when a font file cannot be
 // loaded.
@@ -19,6 +21,8 @@
 
 #include "platform/pages/escpinterpreter.h"
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <string>
@@ -51,7 +55,8 @@ private:
     PlacedCharacter m_first; // the run's first cell and look
     std::int64_t m_next = 0; // where the run's next cell would start
     QString m_text;
-    bool m_marked = false; // the run holds more than plain spaces
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
 };
 
 } // namespace quorin::pages

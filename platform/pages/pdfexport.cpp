@@ -24,7 +24,8 @@ void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &o
     writePdf(document, out);
 }
 
-void writePdf(const ReportDocument &document, QIODevice &out) {
+void writePdf(const ReportDocument &document, QIODevice &out,
+              const std::function<void(int)> &pageDone) {
     if (!out.isOpen() || !out.isWritable()) {
         errno = EBADF;
         throwWriteError();
@@ -43,6 +44,8 @@ void writePdf(const ReportDocument &document, QIODevice &out) {
             if (i > 0)
                 writer.newPage();
             document.paintPage(painter, i);
+            if (pageDone)
+                pageDone(i);
         }
         if (!painter.end())
             throwWriteError();

@@ -8,13 +8,17 @@
 
 #include "reportdocument.h"
 
+#include <functional>
+
 class QIODevice;
 
 namespace quorin::pages {
 
 void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &out);
 
-// The same for a document already laid out. `out` must be open for writing.
-void writePdf(const ReportDocument &document, QIODevice &out);
+// The same for a document already laid out, telling `pageDone` after each
+// page is written. `out` must be open for writing.
+void writePdf(const ReportDocument &document, QIODevice &out,
+              const std::function<void(int)> &pageDone = {});
 
 } // namespace quorin::pages

@@ -33,6 +33,10 @@ struct ReportDocument::Private {
 };
 
 ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &options)
+    : ReportDocument(bytes, options, {}) {}
+
+ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &options,
+                               const std::function<void(std::size_t)> &readUpTo)
     : d(std::make_unique<Private>(bytes, options.charset)) {
     const MediaSize media = mediaSize(options.media).value_or(*mediaSize("A4"));
     d->size = QSizeF(media.width, media.height);
@@ -47,6 +51,8 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
         if (end.endOfInput)
             break;
         start = end.next;
+        if (readUpTo)
+            readUpTo(start.offset);
     }
     d->pages.shrink_to_fit();
 }

@@ -29,6 +29,7 @@
 
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ struct RenderOptions {
 class ReportDocument {
 public:
     ReportDocument(std::string_view bytes, const RenderOptions &options);
+    // The same, telling `readUpTo` after each page of the first pass the
+    // offset below which no later page reads: a caller that holds the bytes
+    // in a file mapping may let those pages of it go (they are read again
+    // from the file when painted).
+    ReportDocument(std::string_view bytes, const RenderOptions &options,
+                   const std::function<void(std::size_t)> &readUpTo);
     ~ReportDocument();
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;

@@ -39,6 +39,8 @@ expect "Section" utils "$(field Section)"
 for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0; do
     check "Depends names $dependency: $(field Depends)" contains ", $(field Depends)" ", $dependency ("
 done
+# The font of the pages, loaded from its files.
+check "Depends names fonts-dejavu-core: $(field Depends)" contains ", $(field Depends)," ", fonts-dejavu-core,"
 for recommended in xdg-utils libfile-mimeinfo-perl shared-mime-info; do
     check "Recommends names $recommended" contains "$(field Recommends)" "$recommended"
 done

@@ -1,0 +1,413 @@
+// The pages as a reader of the PDF finds them: each command's effect on the
+// words' places and fonts read back with poppler (pdftotext -bbox-layout,
+// pdftohtml -xml), page count and size, the samples of the suite as text and
+// as pictures (pdftoppm), where box-drawing frames must join.
+#include "platform/pages/pdfexport.h"
+#include "platform/rtl/inouterror.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quorin;
+using namespace quorin::pages;
+
+namespace {
+
+const std::string kFixtures = QUORIN_SOURCE_DIR "/tests/pages/fixtures/";
+constexpr double kMargin = 18.0;
+constexpr double C10 = 7.2, C12 = 6.0, C15 = 4.8, C17 = 4.2;
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Standard output of a shell command; fails the test when it fails.
+std::string run(const std::string &command) {
+    std::string out;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return out;
+}
+
+struct Word {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+struct Pdf {
+    std::string path;
+    std::vector<Word> words;
+    std::vector<std::pair<double, double>> pages; // width, height
+    std::string html;                             // pdftohtml -xml: fonts per text
+    std::string layout;                           // pdftotext -layout
+};
+
+Pdf render(const QTemporaryDir &dir, const std::string &report, const RenderOptions &options,
+           const std::string &name = "out") {
+    Pdf pdf;
+    pdf.path = dir.filePath(QString::fromStdString(name + ".pdf")).toStdString();
+    QFile file(QString::fromStdString(pdf.path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    writePdf(report, options, file);
+    file.close();
+    const std::string xml = run("pdftotext -bbox-layout '" + pdf.path + "' -");
+    static const std::regex pageRe("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+    static const std::regex wordRe("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                   "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::istringstream lines(xml);
+    std::string line;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, m, pageRe))
+            pdf.pages.emplace_back(std::stod(m[1]), std::stod(m[2]));
+        else if (std::regex_search(line, m, wordRe))
+            pdf.words.push_back({int(pdf.pages.size()) - 1, std::stod(m[1]), std::stod(m[2]),
+                                 std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    pdf.html = run("pdftohtml -xml -i -stdout -q '" + pdf.path + "'");
+    pdf.layout = run("pdftotext -layout '" + pdf.path + "' -");
+    return pdf;
+}
+
+const Word *find(const Pdf &pdf, const std::string &text) {
+    for (const Word &w : pdf.words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+std::string esc(const std::string &rest) {
+    return "\x1b" + rest;
+}
+
+// A word where the reader of the PDF must find it: its page, left edge and
+// cell width in points, and how far below the first expected word it lies
+// (NAN: not checked).
+struct Expect {
+    std::string text;
+    int page;
+    double x;
+    double cell;
+    double below = NAN;
+};
+
+struct Case {
+    const char *name;
+    std::string input;
+    std::vector<Expect> words;
+    std::vector<std::string> html = {}; // pieces of pdftohtml's text: <b>, <i>
+    int pages = 1;
+};
+
+const std::vector<Case> kCases = {
+    {"10, 12 and 15 cpi",
+     "ten " + esc("M") + "twelve " + esc("g") + "fifteen" + esc("P") + " ten",
+     {{"ten", 0, kMargin, C10},
+      {"twelve", 0, kMargin + 4 * C10, C12},
+      {"fifteen", 0, kMargin + 4 * C10 + 7 * C12, C15}}},
+    {"condensed SI and ESC SI, DC2",
+     "\x0f"
+     "small\x12 " +
+         esc("\x0f") + "again",
+     {{"small", 0, kMargin, C17}, {"again", 0, kMargin + 5 * C17 + C10, C17}}},
+    {"expanded ESC W, SO to the line end, DC4",
+     esc("W1") + "wide" + esc("W0") +
+         " \x0eso\x14 x\r\n\x0e"
+         "line\r\nnext",
+     {{"wide", 0, kMargin, 2 * C10},
+      {"so", 0, kMargin + 9 * C10, 2 * C10},
+      {"line", 0, kMargin, 2 * C10, 12},
+      {"next", 0, kMargin, C10, 24}}},
+    {"ESC ! master select",
+     esc("!\x21") + "big" + esc("!") + std::string(1, '\0') + " ten",
+     {{"big", 0, kMargin, 2 * C12}, {"ten", 0, kMargin + 6 * C12 + C10, C10}}},
+    {"bold, double-strike, italic",
+     "a " + esc("E") + "bold" + esc("F") + " x " + esc("G") + "strike" + esc("H") + " y " +
+         esc("4") + "italic" + esc("5") + " z",
+     {{"bold", 0, kMargin + 2 * C10, C10}},
+     {"<b>bold", "<b>strike", "<i>italic"}},
+    {"line spacing ESC 0, 2, 3, A and ESC J",
+     "a\r\n" + esc("0") + "b\r\n" + esc("2") + "c\r\n" + esc("3\x48") + "d\r\n" + esc("A\x06") +
+         "e" + esc("J\x24") + "f",
+     {{"a", 0, kMargin, C10, 0},
+      {"b", 0, kMargin, C10, 12},
+      {"c", 0, kMargin, C10, 21},
+      {"d", 0, kMargin, C10, 33},
+      {"e", 0, kMargin, C10, 61.8},
+      {"f", 0, kMargin + C10, C10, 61.8 + 14.4}}},
+    {"CR overprints, LF alone goes back left", "xx\rab\ncd", {{"cd", 0, kMargin, C10, NAN}}},
+    {"tabs: every 8 cells, then ESC D stops",
+     "a\tb\r\n" + esc("D\x03\x0a") + std::string(1, '\0') + "\tc\td",
+     {{"b", 0, kMargin + 8 * C10, C10},
+      {"c", 0, kMargin + 3 * C10, C10},
+      {"d", 0, kMargin + 10 * C10, C10}}},
+    {"left margin ESC l, right margin ESC Q wraps",
+     esc("l\x05") + "left\r\n" + esc("Q\x09") + "abcdefgh",
+     {{"left", 0, kMargin + 5 * C10, C10, 0},
+      {"abcd", 0, kMargin + 5 * C10, C10, 12},
+      {"efgh", 0, kMargin + 5 * C10, C10, 24}}},
+    {"FF to the next page, no page for the final FF",
+     "one\ftwo\r\n\f",
+     {{"one", 0, kMargin, C10}, {"two", 1, kMargin, C10}},
+     {},
+     2},
+    {"page length ESC C in lines and inches",
+     esc("C\x03") + "a\r\nb\r\nc\r\nd" + esc("C") + std::string(1, '\0') + "\x01" + "\fe" +
+         std::string(6, '\n') + "f",
+     {{"a", 0, kMargin, C10},
+      {"d", 1, kMargin, C10},
+      {"e", 2, kMargin, C10},
+      {"f", 3, kMargin, C10}},
+     {},
+     4},
+    {"other sequences' parameters are never printed",
+     esc("*") + std::string(1, '\0') + "\x03" + std::string(1, '\0') + "XYZ" + esc("(t\x03") +
+         std::string(1, '\0') + "\x01\x02\x03" + esc("x1") + "ok",
+     {{"ok", 0, kMargin, C10}}},
+};
+
+class PdfTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(PdfTest, EachCommandPlacesAndStylesTheWordsThatTheReaderFinds) {
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Pdf pdf = render(dir, c.input, {});
+        EXPECT_EQ(int(pdf.pages.size()), c.pages);
+        const Word *first = nullptr;
+        for (const Expect &e : c.words) {
+            SCOPED_TRACE(e.text);
+            const Word *w = find(pdf, e.text);
+            ASSERT_NE(w, nullptr) << pdf.layout;
+            if (!first)
+                first = w;
+            EXPECT_EQ(w->page, e.page);
+            EXPECT_NEAR(w->xMin, e.x, 0.01);
+            EXPECT_NEAR(w->xMax - w->xMin, e.cell * double(e.text.size()), 0.01);
+            if (!std::isnan(e.below)) {
+                EXPECT_NEAR(w->yMin - first->yMin, e.below, 0.01);
+            }
+        }
+        for (const std::string &piece : c.html)
+            EXPECT_NE(pdf.html.find(piece), std::string::npos) << piece << "\n" << pdf.html;
+        for (const char *never : {"XYZ", "\x01", "1ok"})
+            EXPECT_EQ(pdf.layout.find(never), std::string::npos) << never;
+    }
+}
+
+TEST_F(PdfTest, MediaGivesThePageSizeAndTheFontIsEmbedded) {
+    struct MediaCase {
+        const char *media;
+        double width, height;
+    };
+    for (const MediaCase &c : {MediaCase{"A4", 595, 842}, MediaCase{"na_letter_8.5x11in", 612, 792},
+                               MediaCase{"Legal", 612, 1008}, MediaCase{"nonsense", 595, 842}}) {
+        SCOPED_TRACE(c.media);
+        const Pdf pdf = render(dir, "x", {Charset::Windows1252, c.media});
+        ASSERT_EQ(pdf.pages.size(), 1u);
+        EXPECT_NEAR(pdf.pages[0].first, c.width, 0.5);
+        EXPECT_NEAR(pdf.pages[0].second, c.height, 0.5);
+    }
+    const Pdf pdf = render(dir, "x" + esc("E") + "y", {});
+    const std::string fonts = run("pdffonts '" + pdf.path + "'");
+    for (const char *face : {"DejaVuSansMono ", "DejaVuSansMono-Bold "}) {
+        const std::size_t at = fonts.find(face);
+        ASSERT_NE(at, std::string::npos) << fonts;
+        const std::string row = fonts.substr(at, fonts.find('\n', at) - at);
+        EXPECT_NE(row.find("yes"), std::string::npos) << "not embedded: " << row;
+    }
+}
+
+TEST_F(PdfTest, AWideLineIsScaledToFitNeverWrapped) {
+    // 200 columns at 10 cpi are 20 inches: the page is drawn smaller, both
+    // ways alike; the next page, narrow, is drawn at full size.
+    const std::string line = "L" + std::string(198, '-') + "R";
+    const Pdf pdf = render(dir, line + "\r\nnext\fsmall", {});
+    ASSERT_EQ(pdf.pages.size(), 2u);
+    const Word *wide = find(pdf, line);
+    const Word *next = find(pdf, "next");
+    const Word *small = find(pdf, "small");
+    ASSERT_TRUE(wide && next && small) << pdf.layout;
+    const double scale = (595.0 - 2 * kMargin) / (200 * C10);
+    EXPECT_NEAR(wide->xMin, kMargin, 0.01);
+    EXPECT_NEAR(wide->xMax, 595.0 - kMargin, 0.3); // the reader's rounding: 0.05 %
+    EXPECT_NEAR(next->xMax - next->xMin, 4 * C10 * scale, 0.01);
+    EXPECT_NEAR(next->yMin - wide->yMin, 12 * scale, 0.01);
+    EXPECT_NEAR(small->xMax - small->xMin, 5 * C10, 0.01);
+}
+
+TEST_F(PdfTest, TheFourCharacterSetsReachThePdfAsText) {
+    struct SetCase {
+        Charset charset;
+        std::string bytes;
+        std::string utf8;
+    };
+    for (const SetCase &c : {SetCase{Charset::Windows1252, "S\xe3o Jos\xe9 \x80", "São José €"},
+                             SetCase{Charset::Cp437, "\xda\xc4\xbf \x82\x94", "┌─┐ éö"},
+                             SetCase{Charset::Cp850, "\xc9\xcd\xbb \xc6\x87\xa7", "╔═╗ ãçº"},
+                             SetCase{Charset::Cp860, "\x84\x94\x8c \xc5", "ãõÔ ┼"}}) {
+        const Pdf pdf = render(dir, c.bytes, {c.charset, "A4"});
+        EXPECT_NE(pdf.layout.find(c.utf8), std::string::npos) << c.utf8 << "\n" << pdf.layout;
+    }
+}
+
+TEST_F(PdfTest, TheSalesSampleGivesItsColumnsBack) {
+    const std::string report = readFile(kFixtures + "vendas-1252.IMP");
+    const Pdf pdf = render(dir, report, {});
+    ASSERT_EQ(pdf.pages.size(), 2u); // the FF in the middle; none for the final one
+    for (const char *line : {"RELATÓRIO DE VENDAS", "00001 Produto número 1"})
+        EXPECT_NE(pdf.layout.find(line), std::string::npos) << line << "\n" << pdf.layout;
+    // The 136-column condensed rule stays one line, which sets the scale.
+    const Word *rule = find(pdf, std::string(136, '-'));
+    ASSERT_NE(rule, nullptr) << pdf.layout;
+    const double cell = (rule->xMax - rule->xMin) / 136;
+    EXPECT_NEAR(cell, (595.0 - 2 * kMargin) / 136, 0.003);
+    // Every word of the first record in the column it has in the report.
+    const std::size_t from = report.find("00001 ");
+    const std::string record = report.substr(from, report.find('\r', from) - from);
+    const Word *first = find(pdf, "00001");
+    ASSERT_NE(first, nullptr);
+    std::vector<const Word *> words;
+    for (const Word &w : pdf.words)
+        if (w.page == 0 && std::abs(w.yMin - first->yMin) < 0.01)
+            words.push_back(&w);
+    std::size_t column = 0, index = 0;
+    while ((column = record.find_first_not_of(' ', column)) != std::string::npos) {
+        const std::size_t end = std::min(record.find(' ', column), record.size());
+        ASSERT_LT(index, words.size()) << record;
+        EXPECT_NEAR(words[index]->xMin, kMargin + double(column) * cell, cell / 10)
+            << words[index]->text << " at column " << column;
+        ++index;
+        column = end;
+    }
+    EXPECT_EQ(index, words.size());
+    // The title is expanded, the total bold.
+    const Word *title = find(pdf, "RELATÓRIO");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR((title->xMax - title->xMin) / 9, 2 * C10 * cell / C17, 0.01);
+    EXPECT_NE(pdf.html.find("<b>"), std::string::npos);
+}
+
+// A grey picture of a PDF page (pdftoppm -gray, binary PGM).
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool dark(int x, int y) const {
+        return static_cast<unsigned char>(
+                   pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]) < 128;
+    }
+};
+
+Picture picture(const QTemporaryDir &dir, const std::string &pdf, int dpi) {
+    const std::string base = dir.filePath("picture").toStdString();
+    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" +
+        base + "'");
+    const std::string data = readFile(base + ".pgm");
+    Picture p;
+    std::istringstream header(data);
+    std::string magic;
+    int max = 0;
+    header >> magic >> p.width >> p.height >> max;
+    EXPECT_EQ(magic, "P5");
+    const std::size_t start = std::size_t(header.tellg()) + 1;
+    p.pixels = data.substr(start);
+    EXPECT_EQ(p.pixels.size(), std::size_t(p.width) * std::size_t(p.height));
+    return p;
+}
+
+TEST_F(PdfTest, BoxDrawingFramesJoinInThePicture) {
+    // The delivery note: a double frame of 40 columns at 8 lines per inch.
+    const Pdf pdf = render(dir, readFile(kFixtures + "entrega-cp850.IMP"), {Charset::Cp850, "A4"});
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    EXPECT_NE(pdf.layout.find("║ Cliente: João da Conceição Ltda.     ║"), std::string::npos)
+        << pdf.layout;
+    const int dpi = 100;
+    const Picture p = picture(dir, pdf.path, dpi);
+    const auto px = [&](double points) { return int(std::lround(points * dpi / 72.0)); };
+    // The frame's outer left edge: a column of dark pixels, unbroken from the
+    // top rule to the bottom rule (rows 0 to 5, 9 points apart).
+    const int left = px(kMargin + C10 / 2) - 4, right = px(kMargin + 39.5 * C10) + 4;
+    int longestColumn = 0;
+    for (int x = left; x < left + 8; ++x) {
+        int run = 0;
+        for (int y = px(kMargin); y < px(kMargin + 60); ++y) {
+            run = p.dark(x, y) ? run + 1 : 0;
+            longestColumn = std::max(longestColumn, run);
+        }
+    }
+    EXPECT_GE(longestColumn, px(4 * 9)) << "the frame's side is broken";
+    // The top rule: a row of dark pixels from the left corner to the right.
+    int longestRow = 0;
+    for (int y = px(kMargin); y < px(kMargin + 12); ++y) {
+        int run = 0;
+        for (int x = 0; x < p.width; ++x) {
+            run = p.dark(x, y) ? run + 1 : 0;
+            longestRow = std::max(longestRow, run);
+        }
+    }
+    EXPECT_GE(longestRow, right - left - px(C10)) << "the frame's top is broken";
+}
+
+TEST_F(PdfTest, UnderlineIsDrawnUnderTheWholeRun) {
+    const Pdf pdf = render(dir, "plain  " + esc("-1") + "under line" + esc("-0"), {});
+    const int dpi = 144;
+    const Picture p = picture(dir, pdf.path, dpi);
+    const auto px = [&](double points) { return int(std::lround(points * dpi / 72.0)); };
+    const int from = px(kMargin + 7 * C10), to = px(kMargin + 17 * C10);
+    bool found = false;
+    for (int y = px(kMargin + 8); y < px(kMargin + 14) && !found; ++y) {
+        int run = 0;
+        for (int x = from; x < to; ++x)
+            run = p.dark(x, y) ? run + 1 : 0;
+        found = run >= to - from - 2;
+    }
+    EXPECT_TRUE(found) << "no unbroken line under \"under line\"";
+    // ...and none under the plain word.
+    for (int y = px(kMargin + 10); y < px(kMargin + 14); ++y) {
+        int dark = 0;
+        for (int x = px(kMargin); x < px(kMargin + 5 * C10); ++x)
+            dark += p.dark(x, y);
+        EXPECT_LT(dark, px(5 * C10) / 2) << "row " << y;
+    }
+}
+
+TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
+    QBuffer closed;
+    EXPECT_THROW(writePdf("x", {}, closed), EInOutError);
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    try {
+        writePdf("x", {}, full);
+        ADD_FAILURE() << "no error for a full disk";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.errorCode(), 101);
+    }
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# quorin --render REPORT OUT.pdf, without a display: the pages written, the
+# options, and the errors as a GNU tool reports them.
+set -u
+: "${QUORIN_BIN:?}"
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+expect() { # expect DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" != "$3" ]; then
+        printf 'FAIL: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
+        failures=$((failures + 1))
+    fi
+}
+contains() { # contains DESCRIPTION NEEDLE HAYSTACK
+    if [[ "$3" != *"$2"* ]]; then
+        printf 'FAIL: %s\n  %q not in:\n%s\n' "$1" "$2" "$3" >&2
+        failures=$((failures + 1))
+    fi
+}
+# run ARGS...: the program without a display, in $tmp; out, err, rc there.
+run() {
+    (cd "$tmp" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        timeout 60 "$QUORIN_BIN" "$@") >"$tmp/out" 2>"$tmp/err"
+    echo $? >"$tmp/rc"
+}
+cp "$here/fixtures/vendas-1252.IMP" "$here/fixtures/entrega-cp850.IMP" "$tmp/"
+
+run --render vendas-1252.IMP vendas.pdf
+expect "render: exit code" 0 "$(cat "$tmp/rc")"
+expect "render: nothing on standard error" "" "$(cat "$tmp/err")"
+expect "render: nothing on standard output" "" "$(cat "$tmp/out")"
+expect "render: two pages" "Pages:           2" "$(pdfinfo "$tmp/vendas.pdf" | grep '^Pages:')"
+contains "render: A4 by default" "595 x 842" "$(pdfinfo "$tmp/vendas.pdf" | grep '^Page size:')"
+contains "render: the report's text" "00040 Produto número 40" "$(pdftotext -layout "$tmp/vendas.pdf" -)"
+expect "render: the report is unchanged" "" "$(cmp "$tmp/vendas-1252.IMP" "$here/fixtures/vendas-1252.IMP")"
+
+run --media=na_letter_8.5x11in --render entrega-cp850.IMP entrega.pdf --charset CP850
+expect "options: exit code" 0 "$(cat "$tmp/rc")"
+contains "options: Letter" "612 x 792" "$(pdfinfo "$tmp/entrega.pdf" | grep '^Page size:')"
+contains "options: code page 850" "╔═════" "$(pdftotext -layout "$tmp/entrega.pdf" -)"
+
+run --render --charset cp850 entrega-cp850.IMP -
+expect "standard output: exit code" 0 "$(cat "$tmp/rc")"
+expect "standard output: a PDF" "%PDF-" "$(head -c 5 "$tmp/out")"
+
+# A run that renders never starts the job: no other option is taken.
+errors=(
+    "--render missing.IMP x.pdf|quorin: missing.IMP: No such file or directory"
+    "--render . x.pdf|quorin: .: Is a directory"
+    "--render vendas-1252.IMP no/such/folder/x.pdf|quorin: no/such/folder/x.pdf: No such file or directory"
+    "--render vendas-1252.IMP /dev/full|quorin: /dev/full: No space left on device"
+    "--render vendas-1252.IMP x.pdf --charset utf-8|quorin: invalid character set 'utf-8' (windows-1252, cp437, cp850 or cp860)"
+    "--render vendas-1252.IMP x.pdf --media=Foolscap|quorin: invalid media 'Foolscap'"
+)
+for entry in "${errors[@]}"; do
+    args=${entry%%|*}
+    # shellcheck disable=SC2086
+    run $args
+    expect "$args: exit code" 1 "$(cat "$tmp/rc")"
+    expect "$args: the message" "${entry#*|}" "$(cat "$tmp/err")"
+    expect "$args: nothing on standard output" "" "$(cat "$tmp/out")"
+done
+[ -e "$tmp/x.pdf" ] && { echo "FAIL: a refused run wrote x.pdf" >&2; failures=$((failures + 1)); }
+
+usage=(
+    "--render|quorin: missing operand after '--render'"
+    "--render vendas-1252.IMP|quorin: missing operand after 'vendas-1252.IMP'"
+    "--render a b c|quorin: extra operand 'c'"
+    "--render a b --media|quorin: option '--media' requires an argument"
+    "--render a b --platform|quorin: unrecognized option '--platform'"
+)
+for entry in "${usage[@]}"; do
+    args=${entry%%|*}
+    # shellcheck disable=SC2086
+    run $args
+    expect "$args: exit code" 1 "$(cat "$tmp/rc")"
+    expect "$args: the message" "$(printf '%s\nTry '\''quorin --help'\'' for more information.' "${entry#*|}")" "$(cat "$tmp/err")"
+done
+
+# --help names the command; it is answered first.
+run --render --help
+expect "--help first: exit code" 0 "$(cat "$tmp/rc")"
+contains "--help names --render" "      --render REPORT OUT.pdf" "$(cat "$tmp/out")"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "render_program: all checks passed"
