@@ -26,11 +26,14 @@ void writePdf(std::string_view bytes, const RenderOptions &options, QIODevice &o
 
 void writePdf(const ReportDocument &document, QIODevice &out,
               const std::function<void(int)> &pageDone) {
-    if (!out.isOpen() || !out.isWritable()) {
+    errno = 0;
+    const bool openedHere = !out.isOpen();
+    if (openedHere && !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throwWriteError();
+    if (!out.isWritable()) {
         errno = EBADF;
         throwWriteError();
     }
-    errno = 0;
     {
         QPdfWriter writer(&out);
         writer.setCreator(QStringLiteral("Quorin"));
@@ -54,6 +57,8 @@ void writePdf(const ReportDocument &document, QIODevice &out,
         if (!file->flush() || file->error() != QFileDevice::NoError)
             throwWriteError();
     }
+    if (openedHere)
+        out.close();
 }
 
 } // namespace quorin::pages

@@ -65,7 +65,8 @@ public:
     // The page size in points (1/72 inch).
     QSizeF pageSize() const;
     // Paints page `index` (0-based) with the painter's coordinates in points,
-    // the page's top left corner at 0,0.
+    // the page's top left corner at 0,0. Needs a QGuiApplication (the fonts,
+    // pagepainter.h); laying the pages out and counting them does not.
     void paintPage(QPainter &painter, int index) const;
 
     // The offset of the first report byte that page `index` reads.

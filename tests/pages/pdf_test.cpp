@@ -398,8 +398,21 @@ TEST_F(PdfTest, UnderlineIsDrawnUnderTheWholeRun) {
 }
 
 TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
-    QBuffer closed;
-    EXPECT_THROW(writePdf("x", {}, closed), EInOutError);
+    QFile readOnly(QString::fromStdString(kFixtures + "entrega-cp850.IMP"));
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    EXPECT_THROW(writePdf("x", {}, readOnly), EInOutError);
+    QFile nowhere(dir.filePath("no/such/folder/x.pdf"));
+    try {
+        writePdf("x", {}, nowhere);
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.errorCode(), 2); // "File not found", as ENOENT
+    }
+    // A device not open yet is opened, written and closed.
+    QBuffer buffer;
+    writePdf("x", {}, buffer);
+    EXPECT_FALSE(buffer.isOpen());
+    EXPECT_TRUE(buffer.data().startsWith("%PDF-"));
     QFile full(QStringLiteral("/dev/full"));
     ASSERT_TRUE(full.open(QIODevice::WriteOnly));
     try {
