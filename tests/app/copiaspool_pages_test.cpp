@@ -3,10 +3,12 @@
 // queue, a 24-pin and a raw queue delivering to listeners of the test, and
 // the per-queue options kept with lpoptions.
 #include "app/core/copiaspool.h"
+#include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/app/copytestutil.h"
 #include "tests/support/cupsfixture.h"
 
+#include <QBuffer>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -71,7 +73,15 @@ std::string failureOf(const std::string &device) {
 
 class PagesCopy : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(cups.started()) << cups.error(); }
+    void SetUp() override {
+        ASSERT_TRUE(cups.started()) << cups.error();
+        // Qt sets up its fonts at their first use, which must be on the
+        // application's thread, as in the program; the copies with options
+        // below draw their pages on a thread of their own.
+        QBuffer warmUp;
+        warmUp.open(QIODevice::WriteOnly);
+        pages::writePdf("x", {}, warmUp);
+    }
 
     // Copies the report to \\localhost\QUEUE with `lpoptions` as the user's
     // lpoptions file. libcups reads HOME once per thread: the copy runs in a
