@@ -1,8 +1,16 @@
-// CupsJob: one raw print job on a CUPS queue, fed as a byte stream.
+// CupsJob: one print job on a CUPS queue, fed as a byte stream.
 //
 // This is what writing to a shared printer \\SERVER\QUEUE becomes when the
-// drive map does not name that share. The bytes go to the queue unchanged
-// (CUPS_FORMAT_RAW, no filters), as one job with one document.
+// drive map does not name that share (and what a "CUPSn" port of the printer
+// list leads to). What the queue gets follows the rule of queueoutput.h:
+//   - raw: the bytes go to the queue unchanged (CUPS_FORMAT_RAW, no
+//     filters), streamed as one document while they come;
+//   - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
+//     else /tmp; memory does not grow with the report), and close() draws
+//     them as pages (platform/pages) in the queue's character set option
+//     quorin-charset and its default media (media-default; A4 when the queue
+//     names none) into a second such file, sent as the one application/pdf
+//     document, which CUPS turns into what the printer takes.
 //
 //   CupsJob job("localhost", "Q", "TmpA.IMP");   // connects, creates the job
 //   job.write(bytes); ...                        // streams the document
@@ -28,6 +36,14 @@
 //   the document cannot be sent or ended              59  "I/O error 59"
 //                                                         (unexpected network error)
 //   any other refusal of the job                      31  "I/O error 31"
+//   the temporary files cannot be written             the file codes ("Disk full", ...)
+// and EPrinter for an unknown quorin-output or quorin-charset value of the
+// queue (queueoutput.h; "The option quorin-charset=latin9 of the queue Laser
+// is none of windows-1252, cp437, cp850, cp860").
+//
+// Once the document is sent, close() follows the job for a few seconds
+// (jobfollowing.h) and raises EPrinter, naming the queue and the scheduler's
+// reason, when the job was aborted, cancelled or refused by the printer.
 //
 // A job that is not finished (a failure before close(), abandon(), or
 // destruction without close()) is cancelled: a copy that failed prints
@@ -51,18 +67,22 @@ public:
 
     // Sends bytes of the document; throws EInOutError 59 when they cannot go.
     void write(std::string_view bytes) override;
-    // Ends the document and so the job; throws EInOutError on a refusal.
+    // Ends the document and so the job; throws EInOutError on a refusal,
+    // EPrinter when the job then fails (jobfollowing.h).
     void close() override;
     // Cancels the job, if any; reports nothing.
     void abandon() noexcept override;
     bool characterDevice() const noexcept override { return false; }
 
     int jobId() const noexcept;
+    // True when the queue gets pages rather than the bytes.
+    bool pages() const noexcept;
 
     // Maps an IPP status of the scheduler onto the codes above.
     static int codeForStatus(int ippStatus);
 
 private:
+    void sendPages();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -10,6 +10,15 @@ namespace quorin {
 
 namespace {
 
+// A failed query: libcups' status as the code; the scheduler named when it
+// did not answer (libcups' own text then is that of the last socket call,
+// such as "Bad file descriptor", which tells a user nothing).
+EOSError queryFailure(ipp_status_t status) {
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return EOSError(static_cast<int>(status), cups::unreachableText());
+    return EOSError(static_cast<int>(status), cupsLastErrorString());
+}
+
 // cupsGetDests2 answers 0 both for "no destinations" and for a failure;
 // libcups' last error tells them apart. A scheduler without queues answers
 // "not found", which is no failure.
@@ -21,7 +30,7 @@ struct Dests {
         const ipp_status_t status = cupsLastError();
         if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
             status != IPP_STATUS_ERROR_NOT_FOUND)
-            throw EOSError(static_cast<int>(status), cupsLastErrorString());
+            throw queryFailure(status);
     }
     ~Dests() { cupsFreeDests(count, list); }
     Dests(const Dests &) = delete;
@@ -42,13 +51,20 @@ std::vector<PrinterBackend::Destination> CupsPrinterBackend::destinations() {
     return result;
 }
 
+// cupsGetNamedDest with no name follows libcups' own order of sources;
+// cupsGetDests2 would drop the default mark of a destination for which
+// lpoptions holds a "Dest NAME option=value" line.
 std::optional<std::string> CupsPrinterBackend::defaultDestination() {
-    Dests dests;
-    for (int i = 0; i < dests.count; ++i) {
-        if (dests.list[i].is_default)
-            return std::string(dests.list[i].name);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) {
+        const ipp_status_t status = cupsLastError();
+        if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)
+            throw queryFailure(status);
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string name = dest->name;
+    cupsFreeDests(1, dest);
+    return name;
 }
 
 TPrinter::TPrinter() = default;

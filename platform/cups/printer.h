@@ -9,7 +9,7 @@
 // instances ("Q/draft") left out: "%s on %s" filled with the queue's name
 // and its port, the text that the print options dialog turns into a device
 // name (what follows " on ", at most PortTextMax characters, colons removed)
-// and that the copy prints to as a raw job:
+// and that the copy prints to as a print job (cupsjob.h):
 //   - the queue's shared-printer path \\SERVER\NAME, SERVER being
 //     "localhost" for this machine's scheduler, else the host libcups talks
 //     to (scheduler.h), when that path comes through the dialog unchanged:
@@ -21,8 +21,10 @@
 //     name "CUPS2" leads back to exactly that queue (destinationForPort), so
 //     no entry ever reaches another queue that shares a prefix with it.
 //
-// Default. libcups' default destination, as it orders the sources: LPDEST,
-// PRINTER, the user's lpoptions default, the scheduler's default.
+// Default. libcups' default destination (cupsGetNamedDest with no name), as
+// it orders the sources: LPDEST, PRINTER, the user's lpoptions default, the
+// scheduler's default; options that lpoptions keeps for a queue change
+// nothing here.
 //
 // Both are asked for once per run, at first use, and kept. An empty list
 // raises nothing by itself. PrinterIndex() fails with
@@ -30,9 +32,12 @@
 //            when libcups names no default, or none of the entries is it
 //            (always so with an empty list);
 //   EOSError "Win32 Error.  Code: %d.\n%s" when the scheduler could not be
-//            queried: the code is libcups' IPP status (cupsLastError(),
-//            e.g. 1282 for service unavailable) and the text its own
-//            (cupsLastErrorString()).
+//            queried: the code is libcups' IPP status (cupsLastError()) and
+//            the text its own (cupsLastErrorString()), except when nothing
+//            answers (1282, service unavailable): then the text names the
+//            scheduler (scheduler.h's unreachableText(),
+//            "The print scheduler (CUPS) at /run/cups/cups.sock does not
+//            answer").
 // A failed query of the list is reported the same way by PrinterIndex(),
 // which the dialog always calls after Printers(); Printers() then holds no
 // entry. (The failing step is thus always the default-printer search, and

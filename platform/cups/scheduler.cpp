@@ -52,4 +52,18 @@ std::string schedulerLabel() {
     return isThisMachine(host) ? std::string("localhost") : std::string(host);
 }
 
+std::string schedulerAddress() {
+    const char *configured = cupsServer();
+    const std::string server = configured && configured[0] ? configured : "localhost";
+    if (server.front() == '/' || withoutPort(server) != server)
+        return server;
+    if (server.find(':') != std::string::npos) // a bare IPv6 address
+        return "[" + server + "]:" + std::to_string(ippPort());
+    return server + ":" + std::to_string(ippPort());
+}
+
+std::string unreachableText() {
+    return "The print scheduler (CUPS) at " + schedulerAddress() + " does not answer";
+}
+
 } // namespace quorin::cups

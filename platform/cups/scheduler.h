@@ -13,6 +13,13 @@
 // the default scheduler: "localhost" when that scheduler is this machine
 // (a local socket, localhost, or this machine's name), else the host named
 // in cupsServer().
+//
+// schedulerAddress() is where libcups looks for the default scheduler, as an
+// administrator would check it: the socket's path ("/run/cups/cups.sock"),
+// or host and port ("printsrv:631", IPP_PORT honoured when the configured
+// name carries no port). unreachableText() is the text that tells a user
+// that nothing answers there:
+//   "The print scheduler (CUPS) at /run/cups/cups.sock does not answer"
 #pragma once
 
 #include <string>
@@ -22,5 +29,7 @@ namespace quorin::cups {
 
 bool isDefaultScheduler(std::string_view server);
 std::string schedulerLabel();
+std::string schedulerAddress();
+std::string unreachableText();
 
 } // namespace quorin::cups

@@ -10,13 +10,15 @@
 //     that device;
 //   - a port "CUPSn" that the printer object handed out in this run for a
 //     queue whose shared-printer path the destination list cannot carry
-//     (platform/cups/printer.h): one raw print job on exactly that queue;
+//     (platform/cups/printer.h): one print job on exactly that queue (the
+//     bytes, or the report's pages on a page printer: platform/cups/cupsjob.h);
 //   - the name's own error (3, 53, 67, 123, ...: windowspath.h);
 //   - a shared printer "\\SERVER\QUEUE" (either slash; "\\SERVER\\QUEUE"
 //     and "\\SERVER\QUEUE\" are the same): the map's unc/SERVER/QUEUE when
-//     it holds one; otherwise one raw print job on the CUPS queue QUEUE of
-//     SERVER, titled `jobTitle` (platform/cups/cupsjob.h for the servers and
-//     the codes of failures);
+//     it holds one; otherwise one print job on the CUPS queue QUEUE of
+//     SERVER, titled `jobTitle`: the bytes, or the report's pages on a page
+//     printer (platform/cups/cupsjob.h for the rule, the servers and the
+//     codes of failures);
 //   - a name that cannot name a file (a final separator, a last component
 //     of spaces and dots): 123, and nothing is created;
 //   - anything else: a file name under the path rules of the file layer

@@ -6,7 +6,8 @@
 //   write(bytes)  takes all of them or throws EInOutError; a failure leaves
 //                 the target unusable but still to be closed or abandoned;
 //   close()       ends the output normally (a print job is submitted, a file
-//                 is closed); throws EInOutError when that fails. Called once;
+//                 is closed); throws EInOutError when that fails, EPrinter
+//                 when a submitted print job then fails. Called once;
 //   abandon()     ends the output after a failure elsewhere: reports nothing,
 //                 and a print job is cancelled rather than printed in part;
 //   characterDevice()  true for a port or terminal, which must receive each

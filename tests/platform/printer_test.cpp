@@ -1,6 +1,7 @@
 // The printer object, against a private CUPS scheduler and a stand-in
 // backend.
 #include "platform/cups/printer.h"
+#include "platform/cups/scheduler.h"
 #include "tests/support/cupsfixture.h"
 #include "tests/support/fakeprinterbackend.h"
 
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace quorin;
 using Strings = std::vector<std::string>;
@@ -94,11 +98,64 @@ TEST_F(PrinterTest, UnreachableSchedulerIsASystemError) {
         ADD_FAILURE() << "no exception";
     } catch (const EOSError &e) {
         EXPECT_EQ(e.errorCode(), static_cast<int>(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
-        // libcups' own text follows the code.
-        const std::string head = "Win32 Error.  Code: 1282.\n";
-        EXPECT_EQ(e.message().rfind(head, 0), 0u) << e.message();
-        EXPECT_GT(e.message().size(), head.size());
+        // The box keeps the system error's form and names the scheduler
+        // that does not answer.
+        EXPECT_EQ(e.message(), "Win32 Error.  Code: 1282.\nThe print scheduler (CUPS) at " +
+                                   cups.socketPath() + " does not answer");
     }
+    // A scheduler named by host: host and port.
+    ::setenv("CUPS_SERVER", "127.0.0.1", 1);
+    cupsSetServer(nullptr);
+    ippSetPort(cups.ippPort());
+    EXPECT_EQ(cups::schedulerAddress(), "127.0.0.1:" + std::to_string(cups.ippPort()));
+    ::setenv("CUPS_SERVER", "printsrv:6310", 1);
+    cupsSetServer(nullptr);
+    EXPECT_EQ(cups::schedulerAddress(), "printsrv:6310");
+}
+
+// Options that lpoptions keeps for the default queue leave it the default
+// (libcups' destination list drops its default mark for such a line).
+// libcups reads HOME once per thread: the run is in a thread of its own.
+TEST_F(PrinterTest, DefaultQueueWithOptionsInLpoptions) {
+    test::PrivateCupsd cups;
+    ASSERT_TRUE(cups.started()) << cups.error();
+    ASSERT_TRUE(cups.addRawQueue("A", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(cups.addRawQueue("Laser", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(cups.setDefault("Laser"));
+    const std::string home = cups.folder() + "/home";
+    std::filesystem::create_directories(home + "/.cups");
+    const char *savedHome = std::getenv("HOME");
+    const std::string saved = savedHome ? savedHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    struct Case {
+        const char *lpoptions;
+        int index; // -1: no default printer
+    } cases[] = {
+        {"Dest Laser media=A4\n", 1},
+        {"Dest Laser quorin-output=pages quorin-charset=cp850\n", 1},
+        {"Default A\nDest Laser media=A4\n", 0},
+        {"Dest A sides=one-sided\n", 1},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(home + "/.cups/lpoptions") << c.lpoptions;
+        int index = -2;
+        std::thread run([&] {
+            CupsPrinterBackend real;
+            ScopedOverride<PrinterBackend> use(real);
+            TPrinter::instance().Printers();
+            try {
+                index = TPrinter::instance().PrinterIndex();
+            } catch (const EPrinter &) {
+                index = -1;
+            }
+        });
+        run.join();
+        EXPECT_EQ(index, c.index) << c.lpoptions;
+    }
+    if (savedHome)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST_F(PrinterTest, EntriesAndDefaultFromTheBackend) {

@@ -210,6 +210,54 @@ bool PrivateCupsd::addRawQueue(const std::string &name, const std::string &uri) 
     return false;
 }
 
+bool PrivateCupsd::addQueue(const std::string &name, const std::string &uri,
+                            const std::string &model) {
+    if (runScript({"queue", m_dir, name, uri, model}) == 0)
+        return true;
+    m_error = "private-cupsd queue " + name + " " + model + " failed";
+    return false;
+}
+
+std::optional<PrivateCupsd::Driverless> PrivateCupsd::startDriverless(const std::string &name,
+                                                                      const std::string &formats) {
+    std::string out;
+    if (runScript({"driverless", m_dir, name, formats}, &out) != 0) {
+        m_error = "private-cupsd driverless " + name + " failed (see " + m_dir + "/log)";
+        return std::nullopt;
+    }
+    auto value = [&](const std::string &key) {
+        const auto at = out.find(key + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const auto start = at + key.size() + 1;
+        return out.substr(start, out.find('\n', start) - start);
+    };
+    return Driverless{value("URI"), value("SPOOL")};
+}
+
+std::optional<std::string> waitForDocument(const std::string &folder, const std::string &suffix,
+                                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string seen;
+    std::uintmax_t lastSize = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string path = entry.path().string();
+            if (!path.ends_with(suffix))
+                continue;
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && path == seen && size == lastSize && size > 0)
+                return path;
+            seen = path;
+            lastSize = ec ? 0 : size;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
+}
+
 bool PrivateCupsd::setDefault(const std::string &name) {
     if (runScript({"default", m_dir, name}) == 0)
         return true;

@@ -17,6 +17,10 @@
 // (or a cupsd that can run as the caller); started() says whether it runs
 // and error() why not.
 //
+// startDriverless() plays a driverless (IPP Everywhere) printer with
+// ippeveprinter on the loopback addresses (with a private D-Bus system bus);
+// waitForDocument() waits for a document it kept.
+//
 // RawListener accepts connections on 127.0.0.1 (what a socket:// queue's
 // backend opens) and keeps each connection's bytes as one job, complete
 // when the sender closes.
@@ -62,6 +66,13 @@ private:
     std::vector<std::string> m_jobs;
 };
 
+// The path of the first file in `folder` whose name ends in `suffix`, once
+// one is there and its size has not changed between two looks; nullopt
+// when none has come within `timeout`.
+std::optional<std::string>
+waitForDocument(const std::string &folder, const std::string &suffix,
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 class PrivateCupsd {
 public:
     PrivateCupsd();
@@ -78,6 +89,16 @@ public:
 
     // Each returns false (and sets error()) when the script fails.
     bool addRawQueue(const std::string &name, const std::string &uri);
+    // A queue made with lpadmin -m MODEL ("everywhere",
+    // "drv:///sample.drv/epson24.ppd", ...).
+    bool addQueue(const std::string &name, const std::string &uri, const std::string &model);
+    // A driverless printer (ippeveprinter) taking `formats`, which keeps the
+    // documents it gets; stopped with the scheduler.
+    struct Driverless {
+        std::string uri;   // ipp://localhost:PORT/ipp/print
+        std::string spool; // where its documents are kept
+    };
+    std::optional<Driverless> startDriverless(const std::string &name, const std::string &formats);
     bool setDefault(const std::string &name);
     bool removeQueue(const std::string &name);
     // Stops the scheduler (the environment keeps pointing at its socket, so
