@@ -16,26 +16,6 @@ e2e_stop_programs() {
     rm -f "${outside[@]}"
 }
 
-# ok_dialog KEYS...: waits for the dialog, then types KEYS into it.
-ok_dialog() {
-    local dialog
-    dialog=$(wait_dialog)
-    check "$case: the dialog has the focus" test -n "$dialog"
-    [ -n "$dialog" ] && press "$@"
-}
-
-# expect_box TEXT: the error box says TEXT; Enter dismisses it.
-expect_box() {
-    local box
-    box=$(wait_box)
-    check "$case: the error box appears" test -n "$box"
-    if [ -n "$box" ]; then
-        check_eq "$case: the box says" "$1" "$(box_text | sed -n 4p)"
-        press Return
-        wait_gone "$box" 20
-    fi
-}
-
 # print_to LINE: a drive with a report and C:\Printers.txt holding LINE alone.
 print_to() {
     new_drive "$1"
