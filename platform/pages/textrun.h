@@ -31,7 +31,8 @@ inline constexpr double kGlyphPoints = 12.0;
 inline constexpr double kBaseline = 9.5;
 inline constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
-// The folder of the font files (fonts-dejavu-core).
+// The folder of the font files: the upright faces come with
+// fonts-dejavu-core, the oblique ones with fonts-dejavu-extra.
 std::string fontDirectory();
 // The face of a look: bold * 2 + italic, an index into kFaceFiles.
 std::size_t faceIndex(bool bold, bool italic);

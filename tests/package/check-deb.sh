@@ -51,7 +51,9 @@ for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0
     check "Depends names $dependency: $(field Depends)" contains ", $(field Depends)" ", $dependency ("
 done
 # The font of the pages, loaded from its files.
-check "Depends names fonts-dejavu-core: $(field Depends)" contains ", $(field Depends)," ", fonts-dejavu-core,"
+for font in fonts-dejavu-core fonts-dejavu-extra; do
+    check "Depends names $font: $(field Depends)" contains ", $(field Depends)," ", $font,"
+done
 check "Depends names libfile-mimeinfo-perl: $(field Depends)" contains ", $(field Depends)," ", libfile-mimeinfo-perl,"
 check "the triggers refresh the desktop database" \
     eval 'dpkg-deb --info "$deb" triggers | grep -qx "activate-noawait /usr/share/applications"'
