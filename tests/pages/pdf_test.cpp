@@ -2,6 +2,7 @@
 // words' places and fonts read back with poppler (pdftotext -bbox-layout,
 // pdftohtml -xml), page count and size, the samples of the suite as text and
 // as pictures (pdftoppm), where box-drawing frames must join.
+#include "pdftools.h"
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/inouterror.h"
 
@@ -23,33 +24,12 @@
 using namespace quorin;
 using namespace quorin::pages;
 
+using namespace quorin::pagetest;
+
 namespace {
 
-const std::string kFixtures = QUORIN_SOURCE_DIR "/tests/pages/fixtures/";
 constexpr double kMargin = 18.0;
 constexpr double C10 = 7.2, C12 = 6.0, C15 = 4.8, C17 = 4.2;
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Standard output of a shell command; fails the test when it fails.
-std::string run(const std::string &command) {
-    std::string out;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
 
 struct Word {
     int page;

@@ -2,6 +2,7 @@
 // character from the font's own table as Qt finds it, a file that the
 // reader takes without a complaint with every page drawn, and pages that
 // look as Qt's painter draws the same layout into Qt's PDF writer.
+#include "pdftools.h"
 #include "platform/pages/charset.h"
 #include "platform/pages/pdfexport.h"
 #include "platform/pages/reportdocument.h"
@@ -29,30 +30,14 @@
 
 using namespace quorin::pages;
 
+using quorin::pagetest::kFixtures;
+using quorin::pagetest::readFile;
+
 namespace {
-
-const std::string kFixtures = QUORIN_SOURCE_DIR "/tests/pages/fixtures/";
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Standard output and error of a shell command; fails the test when it fails.
 std::string run(const std::string &command) {
-    std::string out;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << out;
-    return out;
+    return quorin::pagetest::run(command, true);
 }
 
 std::string esc(const std::string &rest) {
