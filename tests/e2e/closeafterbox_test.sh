@@ -33,6 +33,24 @@ form_at_design() {
     return 1
 }
 
+# report_stuck: what a run whose program did not end shows of it: whether
+# the form is still on the screen, the program's standard error, its threads'
+# stacks when gdb is there to take them, then whether it answers a ping and
+# ends after it (a close left unread ends with the next event that comes in).
+report_stuck() {
+    if [ -n "$form" ]; then
+        if window_viewable "$form"; then echo "  the form is still viewable"; else echo "  the form is gone"; fi
+    fi
+    sed 's/^/  stderr: /' "$E2E_TMP/quorin.err"
+    if command -v gdb >/dev/null; then
+        gdb -p "$QPID" -batch -ex 'thread apply all bt 25' 2>/dev/null | grep '^#\|^Thread' | sed 's/^/  /'
+    fi
+    if [ -n "$form" ]; then
+        if answers "$form" 2; then echo "  it answers a ping"; else echo "  it does not answer a ping"; fi
+        if wait_for 2 quorin_ended; then echo "  it ends after the ping"; fi
+    fi
+}
+
 runs=20 ended=0
 for run in $(seq "$runs"); do
     start_xserver
@@ -54,6 +72,7 @@ for run in $(seq "$runs"); do
         ended=$((ended + 1))
     else
         echo "run $run: box [$box] form [$form]: $result 10 s after the close"
+        [ "$result" == running ] && report_stuck
     fi
     stop_quorin
 done
