@@ -6,6 +6,7 @@
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -76,8 +77,7 @@ TfoQtdCopias::TfoQtdCopias(QWidget *parent)
 
     QFont labelFont = formFont;
     labelFont.setPixelSize(scaled(17));
-    fitToWidth(labelFont, Label1->text(), Label1->width());
-    Label1->setFont(labelFont);
+    Label1->setFont(labelFont); // narrowed to fit when the dialog is polished
 
     QFont spinFont = formFont;
     spinFont.setBold(true);
@@ -127,6 +127,16 @@ void TfoQtdCopias::setModalResult(int result) {
         done(result);
     else
         setResult(result);
+}
+
+bool TfoQtdCopias::event(QEvent *event) {
+    if (event->type() == QEvent::Polish && !m_captionFitted) {
+        QFont labelFont = Label1->font();
+        fitToWidth(labelFont, Label1->text(), Label1->width());
+        Label1->setFont(labelFont);
+        m_captionFitted = true;
+    }
+    return QDialog::event(event);
 }
 
 void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {

@@ -271,6 +271,8 @@ TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     EXPECT_DOUBLE_EQ(dialog->scale(), scale);
     const auto s = [scale](int v) { return qRound(v * scale); };
     EXPECT_EQ(dialog->windowTitle(), "Quantidade de Copias");
+    // As it is shown: polished, which fits Label1's caption.
+    dialog->ensurePolished();
     quorin::test::expectBuiltAsDesigned(*dialog, TfoQtdCopias::Design, scale);
     EXPECT_EQ(dialog->Label1->font().pixelSize(), s(17));
     EXPECT_LE(QFontMetrics(dialog->Label1->font()).horizontalAdvance(dialog->Label1->text()),
