@@ -6,7 +6,6 @@
 #include "platform/widgets/spinedit.h"
 #include "shared/confgeral.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -77,7 +76,7 @@ TfoQtdCopias::TfoQtdCopias(QWidget *parent)
 
     QFont labelFont = formFont;
     labelFont.setPixelSize(scaled(17));
-    Label1->setFont(labelFont); // narrowed to fit when the dialog is polished
+    Label1->setFont(labelFont); // narrowed to fit when the dialog is first shown
 
     QFont spinFont = formFont;
     spinFont.setBold(true);
@@ -129,16 +128,6 @@ void TfoQtdCopias::setModalResult(int result) {
         setResult(result);
 }
 
-bool TfoQtdCopias::event(QEvent *event) {
-    if (event->type() == QEvent::Polish && !m_captionFitted) {
-        QFont labelFont = Label1->font();
-        fitToWidth(labelFont, Label1->text(), Label1->width());
-        Label1->setFont(labelFont);
-        m_captionFitted = true;
-    }
-    return QDialog::event(event);
-}
-
 void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {
     if (!takeDialogKey(*this, event))
         QDialog::keyPressEvent(event);
@@ -146,6 +135,12 @@ void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {
 
 void TfoQtdCopias::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
+        if (!m_captionFitted) {
+            QFont labelFont = Label1->font();
+            fitToWidth(labelFont, Label1->text(), Label1->width());
+            Label1->setFont(labelFont);
+            m_captionFitted = true;
+        }
         // Centred on the screen at its designed outer size, frame included,
         // from the first showing on.
         if (!m_frameKnown) {

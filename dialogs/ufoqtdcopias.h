@@ -25,9 +25,9 @@
 // heights 13, 17 for Label1, 13 bold for the spin edit) and are scaled by the
 // screen's logical dpi / 120 when the dialog is built. Label1's font is
 // narrowed until its caption fits the designed width when the dialog is
-// polished, before it is first shown: measuring a caption loads its font's
-// glyphs, which the program's start need not wait for while the dialog stays
-// hidden.
+// first shown (before its window is mapped): measuring a caption loads its
+// font's glyphs, which the program's start need not wait for while the dialog
+// stays hidden.
 #pragma once
 
 #include "platform/widgets/formdesign.h"
@@ -69,7 +69,6 @@ public slots:
     void Button1Click();
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
