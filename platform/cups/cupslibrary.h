@@ -1,10 +1,10 @@
 // The CUPS client library, loaded the first time the program calls it.
 //
 // The program is not linked against libcups: loading it and the libraries it
-// brings (TLS, Kerberos, service discovery: some twenty) takes longer than
-// the rest of the program's start together, and a job that prints to a device
-// or a file, or that takes its destinations from the printer list file, never
-// calls it. cupslibrary.cpp defines every libcups function the program calls,
+// brings (TLS, Kerberos, service discovery: some twenty) at start made the
+// start to the print options dialog about a seventh longer, and a job that
+// prints to a device or a file, taking its destinations from the printer list
+// file, never calls it. cupslibrary.cpp defines every libcups function the program calls,
 // under libcups' own name and with the signature <cups/cups.h> declares (the
 // compiler checks them against it); each loads the library on its first call
 // (dlopen of LibraryName, once per process) and passes the call on to the
