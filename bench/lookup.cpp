@@ -245,8 +245,8 @@ std::string tmpfsBase() {
 }
 
 void removeFolder(const std::string &path) {
-    if (chdir("/") == 0)
-        std::system(("rm -rf '" + path + "'").c_str());
+    if (chdir("/") != 0 || std::system(("rm -rf '" + path + "'").c_str()) != 0)
+        std::fprintf(stderr, "lookup: could not remove %s\n", path.c_str());
 }
 
 } // namespace

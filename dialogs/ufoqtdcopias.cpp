@@ -76,8 +76,7 @@ TfoQtdCopias::TfoQtdCopias(QWidget *parent)
 
     QFont labelFont = formFont;
     labelFont.setPixelSize(scaled(17));
-    fitToWidth(labelFont, Label1->text(), Label1->width());
-    Label1->setFont(labelFont);
+    Label1->setFont(labelFont); // narrowed to fit when the dialog is first shown
 
     QFont spinFont = formFont;
     spinFont.setBold(true);
@@ -136,6 +135,12 @@ void TfoQtdCopias::keyPressEvent(QKeyEvent *event) {
 
 void TfoQtdCopias::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
+        if (!m_captionFitted) {
+            QFont labelFont = Label1->font();
+            fitToWidth(labelFont, Label1->text(), Label1->width());
+            Label1->setFont(labelFont);
+            m_captionFitted = true;
+        }
         // Centred on the screen at its designed outer size, frame included,
         // from the first showing on.
         if (!m_frameKnown) {

@@ -23,7 +23,11 @@
 // Layout: design values are pixels at 120 dpi (outer size 337 x 157, Label1
 // 32,35,163,20, spnQtdCopias 216,32,73,26, Button1 120,79,75,25; character
 // heights 13, 17 for Label1, 13 bold for the spin edit) and are scaled by the
-// screen's logical dpi / 120 when the dialog is built.
+// screen's logical dpi / 120 when the dialog is built. Label1's font is
+// narrowed until its caption fits the designed width when the dialog is
+// first shown (before its window is mapped): measuring a caption loads its
+// font's glyphs, which the program's start need not wait for while the dialog
+// stays hidden.
 #pragma once
 
 #include "platform/widgets/formdesign.h"
@@ -74,6 +78,7 @@ private:
     double m_scale = 1.0;
     bool m_modal = false;
     bool m_frameKnown = false;
+    bool m_captionFitted = false;
     QMargins m_frame; // the window manager's frame
 };
 

@@ -47,21 +47,19 @@ bool ignoredByWordSort(QChar c) {
     return c == u'-' || c == u'\'';
 }
 
-// The listing order: the word sort, the collation, then the bytes.
+// The listing order: the word sort, the collation, then the bytes. The
+// collator (the locale's collation data) is set up with the first key asked
+// for: a directory with a single candidate never needs one.
 class NameOrder {
 public:
-    NameOrder() : m_collator(collationLocale()) {
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-        m_collator.setNumericMode(false);
-        m_collator.setIgnorePunctuation(false);
-    }
     NameKey key(std::string_view name) const {
+        const QCollator &order = collator();
         QString text = decoded(name);
-        QCollatorSortKey full = m_collator.sortKey(text);
+        QCollatorSortKey full = order.sortKey(text);
         if (!std::any_of(text.cbegin(), text.cend(), ignoredByWordSort))
             return {full, full};
         text.removeIf(ignoredByWordSort);
-        return {m_collator.sortKey(text), std::move(full)};
+        return {order.sortKey(text), std::move(full)};
     }
     static int compare(std::string_view a, const NameKey &ka, std::string_view b,
                        const NameKey &kb) {
@@ -75,7 +73,17 @@ public:
     }
 
 private:
-    QCollator m_collator;
+    const QCollator &collator() const {
+        if (!m_collator) {
+            m_collator.emplace(collationLocale());
+            m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+            m_collator->setNumericMode(false);
+            m_collator->setIgnorePunctuation(false);
+        }
+        return *m_collator;
+    }
+
+    mutable std::optional<QCollator> m_collator;
 };
 
 std::string joined(const std::string &dir, std::string_view name) {
@@ -110,15 +118,17 @@ bool isListedFile(const std::string &dir, std::string_view name, unsigned char t
     return !isHiddenOrSystem(path);
 }
 
+// A name that may be listed; its sort key is made once it has to be compared
+// with another's.
 struct Candidate {
     std::string name;
-    NameKey key;
+    std::optional<NameKey> key;
     unsigned char type;
 };
 
-// Best first.
+// Best first. Both candidates have their keys.
 bool better(const Candidate &a, const Candidate &b) {
-    return NameOrder::compare(a.name, a.key, b.name, b.key) > 0;
+    return NameOrder::compare(a.name, *a.key, b.name, *b.key) > 0;
 }
 
 constexpr std::size_t KeptCandidates = 16;
@@ -176,7 +186,12 @@ std::optional<std::string> lastFile(const std::string &linuxDir, std::string_vie
         while (const struct dirent *e = dir.next()) {
             if (!mayBeListed(*e, mask))
                 continue;
-            Candidate c{e->d_name, order.key(e->d_name), e->d_type};
+            Candidate c{e->d_name, std::nullopt, e->d_type};
+            if (!kept.empty()) { // names to compare: all of them have their keys
+                if (!kept.front().key)
+                    kept.front().key = order.key(kept.front().name);
+                c.key = order.key(c.name);
+            }
             if (kept.size() == KeptCandidates) {
                 if (!better(c, kept.front()))
                     continue;

@@ -271,6 +271,9 @@ TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     EXPECT_DOUBLE_EQ(dialog->scale(), scale);
     const auto s = [scale](int v) { return qRound(v * scale); };
     EXPECT_EQ(dialog->windowTitle(), "Quantidade de Copias");
+    // As it is shown: showing fits Label1's caption.
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     quorin::test::expectBuiltAsDesigned(*dialog, TfoQtdCopias::Design, scale);
     EXPECT_EQ(dialog->Label1->font().pixelSize(), s(17));
     EXPECT_LE(QFontMetrics(dialog->Label1->font()).horizontalAdvance(dialog->Label1->text()),
@@ -289,8 +292,6 @@ TEST_F(DialogFixture, BuiltToTheDesignScaledToTheScreen) {
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
 
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     EXPECT_EQ(dialog->frameGeometry().size(), QSize(s(337), s(157)));
     const QPoint centre = dialog->screen()->geometry().center();
     EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 2);

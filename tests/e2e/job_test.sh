@@ -18,6 +18,10 @@ start_quorin
 dialog=$(wait_dialog)
 check "file destinations: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
+    # The destinations come from the file: nothing asks CUPS, whose client
+    # library is then never loaded.
+    check "file destinations: the CUPS library is not loaded" \
+        eval '! grep -q "/libcups\.so" "/proc/$QPID/maps"'
     # The designed bounds are the window as the user sees it, frame included.
     geometry=$(wait_outer_geometry "$dialog" "219 163 375 266" 5)
     check_eq "file destinations: the dialog at its designed place" "219 163" "$(cut -d' ' -f1,2 <<<"$geometry")"
@@ -139,6 +143,8 @@ start_quorin
 dialog=$(wait_dialog)
 check "shared printer: the dialog has the focus" test -n "$dialog"
 if [ -n "$dialog" ]; then
+    check "shared printer: the CUPS library is loaded for the printer list" \
+        grep -q '/libcups\.so' "/proc/$QPID/maps"
     press Up Tab space
 fi
 check_eq "shared printer: exit code" 0 "$(wait_exit 30)"

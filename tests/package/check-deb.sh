@@ -46,7 +46,8 @@ expect "Version" "$version" "$(field Version)"
 check "the version is VERSION.COMMITS+gHASH: $(field Version)" \
     grep -qE '^[0-9]+\.[0-9]+\.[0-9]+\+g[0-9a-f]{7,}$' <<<"$(field Version)"
 expect "Section" utils "$(field Section)"
-# Found by dpkg-shlibdeps from the libraries the program links.
+# Found by dpkg-shlibdeps from the libraries the program links, and libcups2,
+# which the program loads when it first prints through CUPS.
 for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0; do
     check "Depends names $dependency: $(field Depends)" contains ", $(field Depends)" ", $dependency ("
 done
