@@ -3,9 +3,9 @@
 #include "devicerefusal.h"
 #include "platform/fs/dosattrib.h"
 #include "platform/fs/os.h"
+#include "platform/fs/sharinglock.h"
 #include "platform/rtl/inouterror.h"
 
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,37 +23,6 @@ namespace quorin::device {
 namespace {
 
 using fs::os;
-
-bool cannotLockHere(int err) {
-    return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
-}
-
-// Takes the channel's own hold on a regular file: an open-file-description
-// write lock and an exclusive flock() on the whole file. Another open holding
-// a lock of either kind (a reader sharing for reading only, or another
-// channel writing) is a sharing violation (32).
-void lockForWriting(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file, however long it grows
-    lock.l_pid = 0; // required for OFD locks
-    if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EACCES)
-            throw EInOutError(32);
-        if (!cannotLockHere(err))
-            throw EInOutError::fromErrno(err);
-    }
-    if (retryOnEintr([&] { return os().flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-        const int err = errno;
-        if (err == EWOULDBLOCK)
-            throw EInOutError(32);
-        if (!cannotLockHere(err))
-            throw EInOutError::fromErrno(err);
-    }
-}
 
 // A read-only file: no write permission for anyone (root included), or the
 // DOS read-only attribute.
@@ -156,7 +125,7 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
             throw EInOutError(32);
         if (!created && readOnlyFile(linuxPath, st))
             throw EInOutError(5);
-        lockForWriting(fd.get());
+        fs::takeSharingLock(fd.get(), fs::ShareMode::DenyOthers);
         if (options.create && st.st_size > 0 &&
             retryOnEintr([&] { return os().ftruncate(fd.get(), 0); }) != 0)
             throw EInOutError::fromErrno(errno);

@@ -2,8 +2,8 @@
 
 #include "os.h"
 #include "platform/rtl/inouterror.h"
+#include "sharinglock.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,10 +23,6 @@ bool folderOnTheWayMissing(const std::string &path) {
     if (os().stat(parent.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     return !S_ISDIR(st.st_mode);
-}
-
-bool cannotLockHere(int err) {
-    return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
 }
 
 } // namespace
@@ -65,27 +61,7 @@ InputFile InputFile::openSharedAt(const std::string &linuxPath) {
     if (flags >= 0)
         os().fcntlInt(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file, however long it grows
-    lock.l_pid = 0; // required for OFD locks
-    if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EACCES)
-            throw EInOutError(
-                IoCode::SharingViolation); // another holds a write lock: sharing violation
-        if (!cannotLockHere(err))
-            throw EInOutError::fromErrno(err);
-    }
-    if (retryOnEintr([&] { return os().flock(fd, LOCK_SH | LOCK_NB); }) != 0) {
-        const int err = errno;
-        if (err == EWOULDBLOCK)
-            throw EInOutError(IoCode::SharingViolation); // a writer holds an exclusive flock()
-        if (!cannotLockHere(err))
-            throw EInOutError::fromErrno(err);
-    }
+    takeSharingLock(fd, ShareMode::ShareRead);
     return file;
 }
 

@@ -1,16 +1,11 @@
 // InputFile: a file opened for reading "allowing others to read but not to
 // write it", as the spool file, the pointer file and the printer list are.
 //
-// Linux has no share modes, so openShared() emulates them with locks that
-// the suite's writers and other well-behaved programs take:
-//   - an open-file-description read lock (fcntl F_OFD_SETLK) on the whole
-//     file, which conflicts with any write lock of another open;
-//   - a shared flock(), which conflicts with a writer's exclusive flock().
-// A writer holding either kind makes the open fail with EInOutError 32
-// ("I/O error 32", a sharing violation); while the file is open, such writers
-// are kept out. Both locks belong to this open, not to the process, and last
-// exactly as long as the InputFile. Where the file system cannot lock
-// (ENOLCK, EOPNOTSUPP, EINVAL), the file is opened without that lock.
+// Linux has no share modes: openShared() takes the shared sharing lock of
+// sharinglock.h (ShareRead), so a writer holding its lock makes the open fail
+// with EInOutError 32 ("I/O error 32", a sharing violation), and while the
+// file is open such writers are kept out. The lock lasts exactly as long as
+// the InputFile.
 //
 // Only a regular file (symbolic links followed) is a file to read. The name
 // is opened without blocking, so a FIFO or a device never hangs the open:
