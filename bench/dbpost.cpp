@@ -20,6 +20,7 @@
 //
 //   dbpost [RECORDS...]
 #include "data/udmfilial.h"
+#include "scratchdatabase.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -131,15 +132,11 @@ int main(int argc, char **argv) {
     if (counts.empty())
         counts = {200, 1000};
 
-    const char *tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorin-dbpost-XXXXXX";
-    if (!mkdtemp(base.data()))
+    const ScratchDatabase scratch = scratchDatabase("dbpost");
+    if (scratch.file.empty())
         return 1;
-    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
-    ::unsetenv("QUORIN_ALIASES");
-    ::setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-    std::filesystem::create_directories(base + "/quorin");
-    const std::string file = base + "/quorin/MORVEL.sqlite";
+    const std::string &base = scratch.folder;
+    const std::string &file = scratch.file;
 
     std::printf("%-8s %8s %12s %12s %12s %12s %16s   (microseconds per record)\n", "journal",
                 "records", "sqlite", "sqlite+ckpt", "TCreCfg", "TEstoqCfg", "TEstoqCfg+reader");

@@ -16,6 +16,7 @@
 //
 //   dbsize
 #include "data/udmfilial.h"
+#include "scratchdatabase.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -193,15 +194,11 @@ void opensUnderLoad(const std::string &file, const char *mode) {
 } // namespace
 
 int main() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorin-dbsize-XXXXXX";
-    if (!mkdtemp(base.data()))
+    const ScratchDatabase scratch = scratchDatabase("dbsize");
+    if (scratch.file.empty())
         return 1;
-    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
-    ::unsetenv("QUORIN_ALIASES");
-    ::setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-    std::filesystem::create_directories(base + "/quorin");
-    const std::string file = base + "/quorin/MORVEL.sqlite";
+    const std::string &base = scratch.folder;
+    const std::string &file = scratch.file;
 
     std::printf("%-8s %8s %14s %14s %10s %10s %12s\n", "journal", "branches", "sqlite ms/upd",
                 "TFilial ms/post", "open ms", "refresh ms", "resident kB");
