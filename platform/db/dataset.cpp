@@ -11,6 +11,7 @@
 #include "platform/rtl/asciicase.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace quorin {
 
@@ -52,7 +53,82 @@ std::unique_ptr<TField> makeField(const db::Column &column) {
 
 } // namespace
 
+// One step of a data set and the data sets that follow it: each one's place
+// is saved before it changes, and when the step fails every one of them is
+// put back. Only the outermost step of the thread keeps places; a data set
+// nobody follows needs none (its own read fails before it changes).
+class TDataSet::Step {
+public:
+    explicit Step(TDataSet &set) {
+        if (!s_outer && set.hasFollowers()) {
+            s_outer = this;
+            m_outer = true;
+        }
+        remember(set);
+    }
+    ~Step() {
+        if (!m_outer)
+            return;
+        s_outer = nullptr;
+        if (!m_done)
+            for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+                it->first->restorePlace(std::move(it->second));
+    }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+    void done() { m_done = true; }
+
+    static void remember(TDataSet &set) {
+        if (!s_outer)
+            return;
+        for (const auto &saved : s_outer->m_saved)
+            if (saved.first == &set)
+                return;
+        s_outer->m_saved.emplace_back(&set, set.place());
+    }
+
+private:
+    static thread_local Step *s_outer;
+    bool m_outer = false;
+    bool m_done = false;
+    std::vector<std::pair<TDataSet *, Place>> m_saved;
+};
+
+thread_local TDataSet::Step *TDataSet::Step::s_outer = nullptr;
+
 TDataSet::TDataSet(TComponent *owner) : TComponent(owner) {}
+
+bool TDataSet::hasFollowers() const {
+    return std::any_of(m_sources.begin(), m_sources.end(),
+                       [](const TDataSource *source) { return !source->m_links.empty(); });
+}
+
+TDataSet::Place TDataSet::place() const {
+    return {m_state,    m_rows,        m_current,    m_windowAtStart, m_windowAtEnd,
+            m_bof,      m_eof,         m_recNo,      m_recNoVersion,  m_buffer,
+            m_modified, m_postRefused, m_mustReread, m_readFilter};
+}
+
+void TDataSet::restorePlace(Place place) {
+    m_state = place.state;
+    m_rows = std::move(place.rows);
+    m_current = place.current;
+    m_windowAtStart = place.windowAtStart;
+    m_windowAtEnd = place.windowAtEnd;
+    m_bof = place.bof;
+    m_eof = place.eof;
+    m_recNo = place.recNo;
+    m_recNoVersion = place.recNoVersion;
+    m_buffer = std::move(place.buffer);
+    m_modified = std::move(place.modified);
+    m_postRefused = place.postRefused;
+    m_mustReread = place.mustReread;
+    m_readFilter = std::move(place.readFilter);
+}
+
+void TDataSet::rememberPlace() {
+    Step::remember(*this);
+}
 
 TDataSet::~TDataSet() {
     for (TDataSource *source : m_sources)
@@ -85,22 +161,45 @@ void TDataSet::setActive(bool active) {
             internalClose();
             throw;
         }
-        dataChanged();
+        // The followers follow, or the open does not happen.
+        std::exception_ptr failure;
+        {
+            Step step(*this);
+            try {
+                dataChanged();
+                step.done();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            release();
+            std::rethrow_exception(failure);
+        }
     } else {
-        m_state = dsInactive;
-        m_buffer.clear();
-        m_modified.clear();
-        m_postRefused = false;
-        m_rows.clear();
-        m_current = -1;
-        m_recNo = 0;
-        m_bof = m_eof = true;
-        m_madeFields.clear();
-        for (TField *field : m_fields)
-            field->m_column = -1;
-        internalClose();
+        release();
         dataChangedQuietly();
     }
+}
+
+void TDataSet::release() noexcept {
+    if (!Active())
+        return;
+    m_state = dsInactive;
+    m_buffer.clear();
+    m_modified.clear();
+    m_postRefused = false;
+    m_mustReread = false;
+    m_rows.clear();
+    m_current = -1;
+    m_recNo = 0;
+    m_count = -1;
+    m_readFilter.clear();
+    m_bof = m_eof = true;
+    m_madeFields.clear();
+    for (TField *field : m_fields)
+        field->m_column = -1;
+    internalClose();
 }
 
 void TDataSet::bindFields(const std::vector<db::Column> &columns) {
@@ -153,6 +252,8 @@ void TDataSet::loadFirst() {
     m_bof = true;
     m_eof = m_rows.empty();
     m_recNo = m_rows.empty() ? 0 : 1;
+    m_recNoVersion = {};
+    m_mustReread = false;
 }
 
 void TDataSet::loadLast() {
@@ -164,6 +265,7 @@ void TDataSet::loadLast() {
     m_eof = true;
     m_bof = m_rows.empty();
     m_recNo = 0;
+    m_mustReread = false;
 }
 
 void TDataSet::position(const db::Row &row) {
@@ -182,25 +284,40 @@ void TDataSet::position(const db::Row &row) {
     m_bof = m_current <= 0 && m_windowAtStart;
     m_eof = m_rows.empty() || (!following && m_windowAtEnd);
     m_recNo = 0;
+    m_mustReread = false;
 }
 
 void TDataSet::readFirst() {
     checkBrowseMode();
+    Step step(*this);
     loadFirst();
     dataChanged();
+    step.done();
+}
+
+void TDataSet::followFailed() {
+    rememberPlace();
+    if (m_state != dsBrowse)
+        dropEdit();
+    m_rows.clear();
+    m_current = -1;
+    m_recNo = 0;
+    m_bof = m_eof = true;
+    m_windowAtStart = m_windowAtEnd = true;
+    m_mustReread = true;
+    dataChangedQuietly();
 }
 
 void TDataSet::readAfterFilterChange(bool quietly) {
+    rememberPlace();
     dropEdit();
     try {
         loadFirst();
     } catch (...) {
-        m_rows.clear();
-        m_current = -1;
-        m_recNo = 0;
-        m_bof = m_eof = true;
         if (!quietly)
             throw;
+        followFailed();
+        return;
     }
     if (quietly)
         dataChangedQuietly();
@@ -208,10 +325,20 @@ void TDataSet::readAfterFilterChange(bool quietly) {
         dataChanged();
 }
 
+void TDataSet::readIfBehind() {
+    if (!m_mustReread || m_state != dsBrowse)
+        return;
+    Step step(*this);
+    loadFirst();
+    dataChanged();
+    step.done();
+}
+
 void TDataSet::First() {
     checkBrowseMode();
     db::Budget budget;
-    if (m_windowAtStart) {
+    Step step(*this);
+    if (m_windowAtStart && !m_mustReread) {
         m_current = m_rows.empty() ? -1 : 0;
         m_bof = true;
         m_eof = m_rows.empty();
@@ -220,28 +347,36 @@ void TDataSet::First() {
         loadFirst();
     }
     dataChanged();
+    step.done();
 }
 
 void TDataSet::Last() {
     checkBrowseMode();
     db::Budget budget;
-    if (m_windowAtEnd) {
-        m_current = static_cast<int>(m_rows.size()) - 1;
+    Step step(*this);
+    if (m_windowAtEnd && !m_mustReread) {
+        const int last = static_cast<int>(m_rows.size()) - 1;
+        if (m_windowAtStart) {
+            m_recNo = last + 1;
+            m_recNoVersion = {};
+        } else if (m_recNo > 0) {
+            m_recNo += last - m_current;
+        }
+        m_current = last;
         m_eof = true;
         m_bof = m_rows.empty();
-        if (m_windowAtStart)
-            m_recNo = m_current + 1;
-        else
-            m_recNo = 0;
     } else {
         loadLast();
     }
     dataChanged();
+    step.done();
 }
 
 void TDataSet::Next() {
     checkBrowseMode();
     db::Budget budget;
+    Step step(*this);
+    readIfBehind();
     if (m_current + 1 < static_cast<int>(m_rows.size())) {
         ++m_current;
     } else if (m_current >= 0 && !m_windowAtEnd) {
@@ -250,6 +385,7 @@ void TDataSet::Next() {
         if (rows.empty()) {
             m_windowAtEnd = true;
             m_eof = true;
+            step.done();
             return;
         }
         m_windowAtStart = m_windowAtStart && m_current == 0;
@@ -262,17 +398,21 @@ void TDataSet::Next() {
         m_current = 1;
     } else {
         m_eof = true;
+        step.done();
         return;
     }
     if (m_recNo > 0)
         ++m_recNo;
     m_bof = m_eof = false;
     dataChanged();
+    step.done();
 }
 
 void TDataSet::Prior() {
     checkBrowseMode();
     db::Budget budget;
+    Step step(*this);
+    readIfBehind();
     if (m_current > 0) {
         --m_current;
     } else if (m_current == 0 && !m_windowAtStart) {
@@ -280,6 +420,7 @@ void TDataSet::Prior() {
         if (rows.empty()) {
             m_windowAtStart = true;
             m_bof = true;
+            step.done();
             return;
         }
         m_windowAtEnd = m_windowAtEnd && m_rows.size() == 1;
@@ -291,17 +432,26 @@ void TDataSet::Prior() {
         m_current = static_cast<int>(m_rows.size()) - 2;
     } else {
         m_bof = true;
+        step.done();
         return;
     }
     if (m_recNo > 0)
         --m_recNo;
     m_bof = m_eof = false;
     dataChanged();
+    step.done();
 }
 
 int TDataSet::RecordCount() const {
     checkActive();
-    return static_cast<int>(internalCount(nullptr));
+    db::Budget budget;
+    const db::DataVersion version = internalVersion();
+    if (m_count < 0 || version != m_countVersion || m_readFilter != m_countFilter) {
+        m_count = internalCount(nullptr);
+        m_countVersion = version;
+        m_countFilter = m_readFilter;
+    }
+    return static_cast<int>(m_count);
 }
 
 int TDataSet::RecNo() const {
@@ -309,18 +459,31 @@ int TDataSet::RecNo() const {
         return 0;
     if (m_state == dsInsert)
         return 0;
-    if (m_recNo == 0) {
-        if (m_windowAtStart)
-            m_recNo = m_current + 1;
-        else
-            m_recNo =
-                static_cast<int>(internalCount(&m_rows[static_cast<std::size_t>(m_current)])) + 1;
+    if (m_recNo > 0 && m_recNoVersion == db::DataVersion{})
+        return m_recNo; // known from the window itself
+    if (m_windowAtStart) {
+        m_recNo = m_current + 1;
+        m_recNoVersion = {};
+        return m_recNo;
     }
+    db::Budget budget;
+    const db::DataVersion version = internalVersion();
+    if (m_recNo > 0 && m_recNoVersion == version)
+        return m_recNo;
+    const bool last = m_windowAtEnd && m_current + 1 == static_cast<int>(m_rows.size());
+    if (last)
+        m_recNo = RecordCount();
+    else
+        m_recNo = static_cast<int>(internalCount(&m_rows[static_cast<std::size_t>(m_current)])) + 1;
+    m_recNoVersion = version;
     return m_recNo;
 }
 
 void TDataSet::Append() {
     checkBrowseMode();
+    db::Budget budget;
+    Step step(*this);
+    readIfBehind();
     m_buffer.assign(m_columns.size(), db::Value{});
     m_modified.assign(m_columns.size(), false);
     m_postRefused = false;
@@ -328,31 +491,37 @@ void TDataSet::Append() {
     try {
         initNewRecord();
     } catch (...) {
-        Cancel();
+        dropEdit();
         throw;
     }
     dataChanged();
+    step.done();
 }
 
 void TDataSet::Edit() {
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
+    db::Budget budget;
+    Step step(*this);
+    readIfBehind();
     if (m_current < 0) {
         Append();
+        step.done();
         return;
     }
-    db::Budget budget;
     db::Row &current = m_rows[static_cast<std::size_t>(m_current)];
     std::optional<db::Row> now = internalLocate(current);
     if (!now)
-        throw EDatabaseError(errorContext() + "Record/key deleted.");
+        throw EDatabaseError(errorContext() + "Record/key deleted.", 0,
+                             EDatabaseError::RecordDeleted);
     current = std::move(*now);
     m_buffer = current.values;
     m_modified.assign(m_columns.size(), false);
     m_postRefused = false;
     m_state = dsEdit;
     dataChanged();
+    step.done();
 }
 
 void TDataSet::Post() {
@@ -370,8 +539,10 @@ void TDataSet::Post() {
             written = internalInsert(changed);
         else
             written = internalUpdate(m_rows[static_cast<std::size_t>(m_current)], changed);
-    } catch (...) {
-        m_postRefused = true;
+    } catch (const EDatabaseError &e) {
+        // Only a record changed or deleted by another program makes the
+        // typed values go at the next Refresh.
+        m_postRefused = e.refusal() != EDatabaseError::NotRefused;
         throw;
     }
     // Written: from here on nothing turns the post into a failure.
@@ -397,7 +568,7 @@ void TDataSet::Cancel() {
     if (m_state != dsEdit && m_state != dsInsert)
         return;
     dropEdit();
-    dataChanged();
+    dataChangedQuietly();
 }
 
 void TDataSet::Delete() {
@@ -406,9 +577,15 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
+    db::Budget budget;
+    if (m_mustReread && m_state == dsBrowse) {
+        readIfBehind();
+        throw EDatabaseError(errorContext() +
+                             "the records were read again, as the master record changed; "
+                             "nothing was deleted");
+    }
     if (m_current < 0)
         throw EDatabaseError(errorContext() + "Cannot perform this operation on an empty dataset");
-    db::Budget budget;
     const db::Row gone = m_rows[static_cast<std::size_t>(m_current)];
     internalDelete(gone);
     dropEdit();
@@ -432,14 +609,31 @@ void TDataSet::Refresh() {
     if ((m_state == dsEdit || m_state == dsInsert) && m_postRefused)
         dropEdit();
     checkBrowseMode();
-    if (m_current < 0) {
+    Step step(*this);
+    if (m_current < 0 || m_mustReread) {
         loadFirst();
     } else {
         const db::Row &current = m_rows[static_cast<std::size_t>(m_current)];
-        std::optional<db::Row> now = internalLocate(current);
+        const int recNo = m_recNo;
+        const db::DataVersion recNoVersion = m_recNoVersion;
+        std::optional<db::Row> now;
+        try {
+            now = internalLocate(current);
+        } catch (const EDatabaseError &e) {
+            if (e.refusal() == EDatabaseError::NotRefused)
+                throw;
+            // Not to be told from others: as gone, the next one is current.
+        }
+        const bool same = now && now->rowid == current.rowid && now->values == current.values;
         position(now ? *now : current);
+        if (same && recNo > 0 && recNoVersion != db::DataVersion{} &&
+            recNoVersion == internalVersion()) {
+            m_recNo = recNo; // nothing changed since it was counted
+            m_recNoVersion = recNoVersion;
+        }
     }
     dataChanged();
+    step.done();
 }
 
 void TDataSet::dataChanged() {
@@ -449,15 +643,11 @@ void TDataSet::dataChanged() {
 }
 
 void TDataSet::dataChangedQuietly() noexcept {
+    // A follower that cannot follow shows nothing; its own next operation
+    // reads again and reports.
     const std::vector<TDataSource *> sources = m_sources;
-    for (TDataSource *source : sources) {
-        try {
-            source->dataChanged();
-        } catch (...) {
-            // A follower that cannot follow keeps what it showed; its own
-            // next operation reads again and reports.
-        }
-    }
+    for (TDataSource *source : sources)
+        source->dataChangedQuietly();
 }
 
 TField *TDataSet::FindField(std::string_view fieldName) const {

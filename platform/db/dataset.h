@@ -24,6 +24,14 @@
 //   First/Next/Prior/Last   move; a pending edit is posted first. Bof is true
 //               after First (and on an empty set), Eof after Last or a Next
 //               past the end (and on an empty set).
+//               A move is one step with every data set that follows it (a
+//               detail table): when the move or any follower's re-read fails
+//               (another program's lock, say), the data set and every
+//               follower stay exactly where they were and the error, which
+//               names the table that failed, is raised. So a detail never
+//               shows or edits the previous master record's records while
+//               the master shows another. The same holds for Open, Edit,
+//               Append, Cancel and Refresh.
 //   Append/Edit begin a new record (initNewRecord may preset fields) or a
 //               change of the current one (Edit on an empty set appends).
 //               Edit reads the current record again first: the edit starts
@@ -41,7 +49,9 @@
 //               A refused write raises (naming the table) and leaves the data
 //               set in its edit state with the typed values; AfterPost is not
 //               called. Refresh or Cancel then Edit gets the record as it is
-//               now. Post in dsBrowse does nothing.
+//               now. Post in dsBrowse does nothing. Post and Delete cannot be
+//               undone once written: a follower that cannot follow them is
+//               left empty and reads again at its next operation.
 //   Cancel      drops the buffer and returns to dsBrowse.
 //   Delete      deletes the current record as it was read (cancels a
 //               pending append); a record changed since raises as Post does.
@@ -49,9 +59,24 @@
 //   Refresh     reads the records around the current one again; the current
 //               record is found by the source's key, and when it is gone the
 //               next one in order becomes current (the last one when none
-//               follows). A pending edit is posted first, unless its post was
-//               refused: then it is dropped.
-//   RecordCount, RecNo  counted by the source when asked.
+//               follows). A pending edit is posted first, unless its last post
+//               was refused as "Record changed by another user" or
+//               "Record/key deleted." (EDatabaseError::refusal()): only then
+//               are the typed values dropped. After any other failure of the
+//               post (a lock not had within the budget, a read-only file)
+//               Refresh posts them again, and when that fails too, raises
+//               and keeps them.
+//   RecordCount, RecNo  counted by the source (SQLite's count over the index
+//               of the order: linear in the records counted, but inside
+//               SQLite, some 10-100 ms per million records with the index,
+//               within the operation's 5 s budget, else EDatabaseError) once,
+//               and kept until a change of the file is seen (another
+//               program's commit, by SQLite's data_version, or a write of
+//               this program); moves keep RecNo up to date without counting,
+//               and Last gives it from RecordCount.
+//   release()   closes without telling the followers (they are released
+//               too): how a data module lets its tables go, without any
+//               follower reading again on the way out.
 //
 // Every change of the current record or of the records is passed to the data
 // sources bound to this data set (TDataSource::dataChanged), which is how
@@ -105,6 +130,8 @@ public:
     void Delete();
     // Re-reads the records, keeping the current one when it is still there.
     void Refresh();
+    // Closes without telling the followers (see above); raises nothing.
+    void release() noexcept;
 
     // How many records the data set holds in memory at most.
     static constexpr int window = 32;
@@ -128,6 +155,7 @@ protected:
     virtual void internalClose() = 0;
     virtual std::vector<db::Row> internalRead(const db::Seek &seek) = 0;
     virtual std::int64_t internalCount(const db::Row *before) const = 0;
+    virtual db::DataVersion internalVersion() const = 0;
     virtual std::optional<db::Row> internalLocate(const db::Row &row) = 0;
     // internalUpdate and internalDelete are given the record as it was read,
     // and refuse it when it has changed since (EDatabaseError).
@@ -149,12 +177,41 @@ protected:
     // Reads the first records again after the source's filter changed; a
     // failure leaves the data set empty until its next read.
     void readAfterFilterChange(bool quietly);
+    // The data set could not follow a change of its source's filter: it
+    // shows nothing, and its next operation reads again.
+    void followFailed();
+    // Saves the data set's place for the step under way (see First), so that
+    // a failure of the step puts it back.
+    void rememberPlace();
+    // The source's filter of the last read (a detail's master values).
+    db::ColumnValues m_readFilter;
     // Subclasses must close in their own destructor, while their part exists.
     void closeBeforeDestruction();
 
 private:
     friend class TField;
     friend class TDataSource;
+    class Step;
+
+    // Everything that says where the data set is.
+    struct Place {
+        TDataSetState state;
+        std::vector<db::Row> rows;
+        int current;
+        bool windowAtStart, windowAtEnd, bof, eof;
+        int recNo;
+        db::DataVersion recNoVersion;
+        std::vector<db::Value> buffer;
+        std::vector<bool> modified;
+        bool postRefused;
+        bool mustReread;
+        db::ColumnValues readFilter;
+    };
+    Place place() const;
+    bool hasFollowers() const;
+    void restorePlace(Place place);
+    // Reads again when an earlier change could not be followed.
+    void readIfBehind();
 
     void checkActive() const;
     // Reads the window around `row` (included when `found`, else the next
@@ -182,10 +239,15 @@ private:
     bool m_windowAtEnd = true;   // the window's last record is the last
     bool m_bof = true;
     bool m_eof = true;
-    mutable int m_recNo = 0;         // 0: not known yet
+    mutable int m_recNo = 0;                // 0: not known yet
+    mutable db::DataVersion m_recNoVersion; // of the file when m_recNo was known
+    mutable std::int64_t m_count = -1;      // RecordCount, -1: not known
+    mutable db::DataVersion m_countVersion;
+    mutable db::ColumnValues m_countFilter;
+    bool m_mustReread = false;       // a change of the filter could not be followed
     std::vector<db::Value> m_buffer; // per column, in the edit states
     std::vector<bool> m_modified;
-    bool m_postRefused = false; // the pending edit's last post was refused
+    bool m_postRefused = false; // the last post was refused: record changed or deleted
     TDataSetNotifyEvent m_afterPost;
 };
 

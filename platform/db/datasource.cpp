@@ -42,4 +42,17 @@ void TDataSource::dataChanged() {
             link->dataChanged();
 }
 
+void TDataSource::dataChangedQuietly() noexcept {
+    const std::vector<Link *> links = m_links;
+    for (Link *link : links) {
+        if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+            continue;
+        try {
+            link->dataChanged();
+        } catch (...) {
+            link->followFailed();
+        }
+    }
+}
+
 } // namespace quorin

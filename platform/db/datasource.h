@@ -4,8 +4,11 @@
 // set through it (a detail table's master link) registers a Link; the data
 // set calls dataChanged() on each of its data sources whenever its current
 // record or its records change (opened, closed, scrolled, posted, cancelled,
-// deleted, re-read), and the source passes it to every link. Destroying
-// either side unhooks it from the other.
+// deleted, re-read), and the source passes it to every link. Where the
+// change cannot be undone (a post, a delete, a close), it calls
+// dataChangedQuietly() instead: every link is told, and one that fails to
+// follow is told so (followFailed) instead of raising. Destroying either
+// side unhooks it from the other.
 #pragma once
 
 #include "platform/db/component.h"
@@ -21,6 +24,8 @@ public:
     class Link {
     public:
         virtual void dataChanged() = 0;
+        // dataChanged() raised in a change that cannot be undone.
+        virtual void followFailed() = 0;
         virtual void sourceDestroyed() = 0;
 
     protected:
@@ -38,6 +43,7 @@ public:
 
     // Called by the bound data set.
     void dataChanged();
+    void dataChangedQuietly() noexcept;
 
 private:
     friend class TDataSet;

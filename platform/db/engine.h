@@ -8,8 +8,18 @@
 //
 // Other programs may use the same database at the same time. A record is
 // changed or deleted only as it was read: the engine compares its stored
-// values with those read, inside the write itself, and refuses the write
-// when another program has changed, deleted or renumbered the record since.
+// values with those read, in their stored form (a text byte for byte in the
+// database's own encoding, so a text that does not convert back and forth,
+// such as a lone UTF-16 surrogate, still matches itself), inside the write
+// itself, and refuses the write when another program has changed, deleted or
+// renumbered the record since.
+//
+// Keys. A record is found again (locate) only by what identifies it: a unique
+// key (the primary key or a unique index) whose columns are all non-null in
+// that record (SQLite lets a unique index hold many nulls, so a null key
+// identifies nothing); else by its row number holding every value read; else,
+// renumbered, by all its values when exactly one record holds them. Never by
+// "the first record that matches".
 //
 // Every table goes through engine(), the real SQLite engine unless a test has
 // put another in front (one that counts flushes, or makes a flush fail):
@@ -47,6 +57,18 @@ struct Column {
 struct Row {
     std::int64_t rowid = 0;    // 0 in a table without row numbers
     std::vector<Value> values; // one per column, in column order
+    // In a UTF-16 database: per column, a text value's bytes as stored (in
+    // the machine's UTF-16 byte order), so it is compared as it is stored;
+    // empty otherwise.
+    std::vector<std::string> utf16;
+};
+
+// What a database file holds may have changed when this changes: another
+// program's commit (SQLite's data_version) or a write through this engine.
+struct DataVersion {
+    std::int64_t theirs = -1;
+    std::int64_t ours = -1;
+    bool operator==(const DataVersion &) const = default;
 };
 
 // (column index, value) pairs: the columns a row is filtered on or written to.
@@ -85,12 +107,20 @@ public:
     // row), as `seek` asks, ordered by the `orderBy` columns, then as above.
     virtual std::vector<Row> select(CursorHandle cursor, const ColumnValues &equal,
                                     const std::vector<int> &orderBy, const Seek &seek) = 0;
-    // How many rows select would give without a limit.
+    // How many rows select would give without a limit; with `before`, how
+    // many of them come before that row in the order of select. Counted by
+    // SQLite itself (an index range for each leading term of the order), at
+    // most until the deadline of the Budget in force, then EDatabaseError.
     virtual std::int64_t count(CursorHandle cursor, const ColumnValues &equal) = 0;
+    virtual std::int64_t countBefore(CursorHandle cursor, const ColumnValues &equal,
+                                     const std::vector<int> &orderBy, const Row &before) = 0;
+    // See DataVersion.
+    virtual DataVersion dataVersion(CursorHandle cursor) = 0;
     // The record `original` (a row as select gave it) as the table holds it
-    // now: found by the unique key's values read when the table has a unique
-    // key (so another program's renumbering does not matter), else by all
-    // the values read. Nothing when it is gone.
+    // now, found as "Keys" above says (so another program's renumbering does
+    // not matter). Nothing when it is gone; EDatabaseError (refusal
+    // RecordChanged) when no key identifies it, it is not at its row number,
+    // and several records hold its values.
     virtual std::optional<Row> locate(CursorHandle cursor, const Row &original) = 0;
 
     // Writes through the engine; each call is committed when it returns, and
@@ -101,7 +131,8 @@ public:
     // with every value the same. Otherwise they change nothing and raise
     // EDatabaseError naming the table: "Record/key deleted." when the record
     // is gone, else "Record changed by another user". A database that cannot
-    // be written refuses every write with EDatabaseError.
+    // be written refuses every write with EDatabaseError. The two refusals
+    // carry refusal() RecordDeleted and RecordChanged (dberror.h).
     virtual Row insert(CursorHandle cursor, const ColumnValues &values) = 0;
     virtual Row update(CursorHandle cursor, const Row &original, const ColumnValues &values) = 0;
     virtual void remove(CursorHandle cursor, const Row &original) = 0;

@@ -18,8 +18,11 @@ namespace quorin::db {
 struct SqliteEngine::Connection {
     sqlite3 *db = nullptr;
     std::string path;
-    bool readOnly = false;         // the file could be opened for reading only
-    std::int64_t waitDeadline = 0; // of the lock wait under way outside a Budget
+    bool readOnly = false;          // the file could be opened for reading only
+    bool utf16 = false;             // the database's encoding is UTF-16
+    std::int64_t ownWrites = 0;     // writes committed through this connection
+    std::int64_t waitDeadline = 0;  // of the lock wait under way outside a Budget
+    std::int64_t countDeadline = 0; // of the count under way
     ~Connection() { sqlite3_close_v2(db); }
 };
 
@@ -32,6 +35,9 @@ struct Cursor {
     std::string rowid;     // a rowid alias no column shadows; empty WITHOUT ROWID
     std::vector<Column> columns;
     std::vector<int> uniqueKey; // primary key, else first unique index
+    // Every key that may identify a record: the primary key, then the unique
+    // indexes on plain columns that are not partial.
+    std::vector<std::vector<int>> keys;
 };
 
 namespace {
@@ -74,6 +80,14 @@ std::string uriPath(const std::string &path) {
     return out;
 }
 
+// A value bound to a statement: as the engine's Value, or a text in its
+// stored UTF-16 form (machine byte order), which SQLite converts to the
+// database's UTF-16 byte order without any loss.
+struct Param {
+    Value value;
+    bool utf16 = false;
+};
+
 // One prepared statement; every failure raises EDatabaseError with `context`
 // in front of the engine's message.
 class Statement {
@@ -88,6 +102,16 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    void bind(int index, const Param &param) {
+        if (!param.utf16) {
+            bind(index, param.value);
+            return;
+        }
+        const std::string &bytes = std::get<std::string>(param.value);
+        if (sqlite3_bind_text16(m_stmt, index, bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+    }
     void bind(int index, const Value &value) {
         int rc = SQLITE_OK;
         if (std::holds_alternative<std::monostate>(value))
@@ -136,13 +160,30 @@ public:
             return std::monostate{};
         }
     }
+    // A text column's bytes in UTF-16 (machine byte order), taken before
+    // column() converts it; empty for any other value.
+    std::string utf16(int index) const {
+        if (sqlite3_column_type(m_stmt, index) != SQLITE_TEXT)
+            return {};
+        const auto *text = static_cast<const char *>(sqlite3_column_text16(m_stmt, index));
+        return text ? std::string(text,
+                                  static_cast<std::size_t>(sqlite3_column_bytes16(m_stmt, index)))
+                    : std::string();
+    }
     std::string text(int index) const {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
         return t ? t : "";
     }
 
 private:
-    [[noreturn]] void fail() const { throw EDatabaseError(m_context + sqlite3_errmsg(m_db)); }
+    [[noreturn]] void fail() const {
+        const int code = sqlite3_extended_errcode(m_db);
+        if (code == SQLITE_INTERRUPT)
+            throw EDatabaseError(m_context + "counting the records took longer than " +
+                                     std::to_string(Budget::seconds) + " s",
+                                 code);
+        throw EDatabaseError(m_context + sqlite3_errmsg(m_db), code);
+    }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
@@ -156,7 +197,8 @@ std::string operationContext(const Cursor &cursor) {
 void checkWritable(const Cursor &cursor) {
     if (cursor.connection->readOnly)
         throw EDatabaseError(operationContext(cursor) + "the database file \"" + cursor.path +
-                             "\" is read-only");
+                                 "\" is read-only",
+                             SQLITE_READONLY);
 }
 
 // A value as it is written: a text as valid UTF-8 (platform/rtl/ansitext.h), which SQLite
@@ -170,11 +212,22 @@ Value writable(const Value &value) {
 // A WHERE clause being built, with its values bound in order.
 struct Clause {
     std::string sql;
-    std::vector<Value> values;
+    std::vector<Param> values;
 
     void add(const std::string &term) { sql += (sql.empty() ? " WHERE " : " AND ") + term; }
     std::string param(const Value &value) {
-        values.push_back(value);
+        values.push_back({value, false});
+        return "?" + std::to_string(values.size());
+    }
+    // Column `column` of `row` as stored: a UTF-16 database's text in its
+    // own bytes, every other value as read.
+    std::string stored(const Row &row, int column) {
+        const auto i = static_cast<std::size_t>(column);
+        if (i < row.utf16.size() && std::holds_alternative<std::string>(row.values.at(i)) &&
+            !row.utf16[i].empty())
+            values.push_back({row.utf16[i], true});
+        else
+            values.push_back({row.values.at(i), false});
         return "?" + std::to_string(values.size());
     }
 };
@@ -255,6 +308,11 @@ Value termValue(const Term &term, const Row &row) {
     return term.column < 0 ? Value{row.rowid} : row.values.at(term.column);
 }
 
+// A term's value in `row` as a parameter, in its stored form.
+std::string termParam(Clause &clause, const Term &term, const Row &row) {
+    return term.column < 0 ? clause.param(row.rowid) : clause.stored(row, term.column);
+}
+
 // The rows after (forward) or before (backward) `from` on terms i.. of the
 // order, among those equal on the terms before i; SQLite's order puts null
 // first. `inclusive` lets the row equal on every term in.
@@ -266,10 +324,12 @@ std::string beyond(Clause &clause, const std::vector<Term> &terms, const Row &fr
     const Value v = termValue(terms[i], from);
     std::string past;
     if (forward)
-        past = db::isNull(v) ? t + " IS NOT NULL" : t + " > " + clause.param(v);
+        past = db::isNull(v) ? t + " IS NOT NULL" : t + " > " + termParam(clause, terms[i], from);
     else
-        past = db::isNull(v) ? "0" : "(" + t + " < " + clause.param(v) + " OR " + t + " IS NULL)";
-    return "(" + past + " OR (" + t + " IS " + clause.param(v) + " AND " +
+        past = db::isNull(v)
+                   ? "0"
+                   : "(" + t + " < " + termParam(clause, terms[i], from) + " OR " + t + " IS NULL)";
+    return "(" + past + " OR (" + t + " IS " + termParam(clause, terms[i], from) + " AND " +
            beyond(clause, terms, from, i + 1, forward, inclusive) + "))";
 }
 
@@ -284,12 +344,17 @@ Row readRow(const Statement &query, const Cursor &cursor) {
     Row row;
     row.rowid = std::get<std::int64_t>(query.column(0));
     row.values.reserve(cursor.columns.size());
-    for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+    if (cursor.connection->utf16)
+        row.utf16.resize(cursor.columns.size());
+    for (std::size_t i = 0; i < cursor.columns.size(); ++i) {
+        if (cursor.connection->utf16)
+            row.utf16[i] = query.utf16(static_cast<int>(i + 1));
         row.values.push_back(query.column(static_cast<int>(i + 1)));
+    }
     return row;
 }
 
-void bindAll(Statement &statement, const std::vector<Value> &values) {
+void bindAll(Statement &statement, const std::vector<Param> &values) {
     for (std::size_t i = 0; i < values.size(); ++i)
         statement.bind(static_cast<int>(i + 1), values[i]);
 }
@@ -311,44 +376,69 @@ std::vector<Row> runSelect(const Cursor &cursor, Clause clause, const std::strin
     return rows;
 }
 
-void addSameRecord(Clause &clause, const Cursor &cursor, const Row &original);
+// The first key that identifies `row`: one whose columns are all non-null
+// in it (a unique index may hold many nulls). nullptr when none does.
+const std::vector<int> *identifyingKey(const Cursor &cursor, const Row &row) {
+    for (const std::vector<int> &key : cursor.keys) {
+        const bool complete = std::none_of(key.begin(), key.end(), [&](int column) {
+            return db::isNull(row.values.at(static_cast<std::size_t>(column)));
+        });
+        if (complete)
+            return &key;
+    }
+    return nullptr;
+}
 
-// The record as read, found again: by its unique key; in a table without
-// one, by all its values, at its row number or, renumbered, elsewhere.
-std::optional<Row> locateRow(const Cursor &cursor, const Row &original) {
-    Clause clause;
-    if (!cursor.uniqueKey.empty()) {
-        for (int column : cursor.uniqueKey)
-            clause.add(quoted(cursor.columns[column].name) + " IS " +
-                       clause.param(original.values.at(column)) + " COLLATE BINARY");
-        std::vector<Row> rows = runSelect(cursor, clause, "", 1);
-        if (rows.empty())
-            return std::nullopt;
-        return std::move(rows.front());
-    }
-    addSameRecord(clause, cursor, original);
-    std::vector<Row> rows = runSelect(cursor, clause, "", 1);
-    if (rows.empty()) {
-        Clause anywhere;
-        for (std::size_t i = 0; i < cursor.columns.size(); ++i)
-            anywhere.add(quoted(cursor.columns[i].name) + " IS " +
-                         anywhere.param(original.values.at(i)) + " COLLATE BINARY");
-        rows = runSelect(cursor, anywhere, " ORDER BY " + cursor.rowid, 1);
-    }
-    if (rows.empty())
-        return std::nullopt;
-    return std::move(rows.front());
+// "c IS ? COLLATE BINARY": the column equal to the row's value as stored.
+void addStoredEqual(Clause &clause, const Cursor &cursor, const Row &row, int column) {
+    clause.add(quoted(cursor.columns.at(static_cast<std::size_t>(column)).name) + " IS " +
+               clause.stored(row, column) + " COLLATE BINARY");
 }
 
 // "... WHERE rowid = ? AND c1 IS ? AND c2 IS ? ...": the record as it was
-// read, each stored value compared byte for byte, whatever the column's
+// read, each value compared as stored, byte for byte, whatever the column's
 // collation.
 void addSameRecord(Clause &clause, const Cursor &cursor, const Row &original) {
     if (!cursor.rowid.empty())
         clause.add(cursor.rowid + " = " + clause.param(original.rowid));
     for (std::size_t i = 0; i < cursor.columns.size(); ++i)
-        clause.add(quoted(cursor.columns[i].name) + " IS " + clause.param(original.values.at(i)) +
-                   " COLLATE BINARY");
+        addStoredEqual(clause, cursor, original, static_cast<int>(i));
+}
+
+// The record as read, found again: by a key that identifies it; else at its
+// row number with every value read; else, renumbered, by all its values
+// when exactly one record holds them.
+std::optional<Row> locateRow(const Cursor &cursor, const Row &original) {
+    if (const std::vector<int> *key = identifyingKey(cursor, original)) {
+        Clause clause;
+        for (int column : *key)
+            addStoredEqual(clause, cursor, original, column);
+        std::vector<Row> rows = runSelect(cursor, clause, "", 1);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front());
+    }
+    Clause same;
+    addSameRecord(same, cursor, original);
+    std::vector<Row> rows = runSelect(cursor, same, "", 1);
+    if (!rows.empty())
+        return std::move(rows.front());
+    if (cursor.rowid.empty())
+        return std::nullopt;
+    Clause anywhere;
+    for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+        addStoredEqual(anywhere, cursor, original, static_cast<int>(i));
+    rows = runSelect(cursor, anywhere, "", 2);
+    if (rows.size() > 1)
+        throw EDatabaseError(operationContext(cursor) +
+                                 "Record changed by another user: it is no longer at its row "
+                                 "number, and with no key that identifies it (a unique index "
+                                 "without nulls in it, or a primary key) it cannot be told from "
+                                 "the other records that hold the same values",
+                             0, EDatabaseError::RecordChanged);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
 }
 
 // The record just written, read back under the write lock still held: by
@@ -368,20 +458,20 @@ Row readBack(const Cursor &cursor, Row written) {
 }
 
 // Why a record could not be written as it was read: gone, or changed.
-// In a table without a unique key, only the row number tells: a record
-// whose number is taken by other values reads as changed.
+// When no key identifies it, only the row number tells: a record whose
+// number is taken by other values reads as changed.
 [[noreturn]] void refuse(const Cursor &cursor, const Row &original) {
-    bool gone = false;
-    if (cursor.uniqueKey.empty()) {
-        Clause clause;
+    Clause clause;
+    if (const std::vector<int> *key = identifyingKey(cursor, original))
+        for (int column : *key)
+            addStoredEqual(clause, cursor, original, column);
+    else
         clause.add(cursor.rowid + " = " + clause.param(original.rowid));
-        gone = runSelect(cursor, clause, "", 1).empty();
-    } else {
-        gone = !locateRow(cursor, original);
-    }
-    if (gone)
-        throw EDatabaseError(operationContext(cursor) + "Record/key deleted.");
-    throw EDatabaseError(operationContext(cursor) + "Record changed by another user");
+    if (runSelect(cursor, clause, "", 1).empty())
+        throw EDatabaseError(operationContext(cursor) + "Record/key deleted.", 0,
+                             EDatabaseError::RecordDeleted);
+    throw EDatabaseError(operationContext(cursor) + "Record changed by another user", 0,
+                         EDatabaseError::RecordChanged);
 }
 
 Cursor &checked(CursorHandle handle) {
@@ -448,6 +538,10 @@ std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::strin
         }
     }
     sqlite3_exec(connection->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    {
+        Statement encoding(connection->db, "PRAGMA encoding", unusable);
+        connection->utf16 = encoding.step() && encoding.text(0).starts_with("UTF-16");
+    }
     m_connections[key] = connection;
     return connection;
 }
@@ -499,14 +593,17 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
     std::sort(primaryKey.begin(), primaryKey.end());
     for (const auto &[position, column] : primaryKey)
         cursor->uniqueKey.push_back(column);
-    if (cursor->uniqueKey.empty()) {
-        // The first unique index on plain columns, not a partial one.
+    if (!cursor->uniqueKey.empty())
+        cursor->keys.push_back(cursor->uniqueKey);
+    {
+        // The unique indexes on plain columns, not partial ones; the first
+        // is the order of a table without a primary key.
         Statement indexes(db,
                           "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND NOT "
-                          "partial ORDER BY seq DESC",
+                          "partial AND origin <> 'pk' ORDER BY seq DESC",
                           context);
         indexes.bind(1, cursor->table);
-        while (cursor->uniqueKey.empty() && indexes.step()) {
+        while (indexes.step()) {
             Statement columns(db, "SELECT cid FROM pragma_index_info(?1) ORDER BY seqno", context);
             columns.bind(1, indexes.text(0));
             std::vector<int> key;
@@ -516,8 +613,11 @@ CursorHandle SqliteEngine::openCursor(const std::string &alias, const std::strin
                 plain = plain && cid >= 0;
                 key.push_back(static_cast<int>(cid));
             }
-            if (plain && !key.empty())
+            if (!plain || key.empty())
+                continue;
+            if (cursor->uniqueKey.empty())
                 cursor->uniqueKey = key;
+            cursor->keys.push_back(std::move(key));
         }
     }
     // A table declared WITHOUT ROWID has no row number; its primary key
@@ -586,7 +686,7 @@ std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &e
     std::vector<Row> rows;
     {
         Clause same = base;
-        same.add(lead.sql + " IS " + same.param(leadValue));
+        same.add(lead.sql + " IS " + termParam(same, lead, *seek.from));
         same.add(beyond(same, terms, *seek.from, 1, seek.forward, seek.inclusive));
         rows = runSelect(cursor, same, order, limit);
     }
@@ -594,9 +694,9 @@ std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &e
         Clause past = base;
         if (seek.forward)
             past.add(db::isNull(leadValue) ? lead.sql + " IS NOT NULL"
-                                           : lead.sql + " > " + past.param(leadValue));
+                                           : lead.sql + " > " + termParam(past, lead, *seek.from));
         else
-            past.add(lead.sql + " < " + past.param(leadValue));
+            past.add(lead.sql + " < " + termParam(past, lead, *seek.from));
         for (Row &row : runSelect(cursor, past, order, limit - static_cast<int>(rows.size())))
             rows.push_back(std::move(row));
     }
@@ -610,16 +710,78 @@ std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &e
     return rows;
 }
 
+namespace {
+
+// Ends a count that runs past the deadline of its operation.
+int countTooLong(void *data) {
+    const auto *connection = static_cast<const SqliteEngine::Connection *>(data);
+    return Budget::nowMs() >= connection->countDeadline ? 1 : 0;
+}
+
+// Counts the rows each clause selects, all in one read transaction, within
+// the operation's budget.
+std::int64_t countRows(const Cursor &cursor, const std::vector<Clause> &clauses) {
+    SqliteEngine::Connection &connection = *cursor.connection;
+    connection.countDeadline =
+        Budget::deadline() ? Budget::deadline() : Budget::nowMs() + Budget::seconds * 1000;
+    sqlite3_progress_handler(connection.db, 1000, &countTooLong, &connection);
+    struct Unhook {
+        sqlite3 *db;
+        ~Unhook() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } unhook{connection.db};
+    Transaction read(cursor, false);
+    std::int64_t total = 0;
+    for (const Clause &clause : clauses) {
+        Statement query(connection.db, "SELECT count(*) FROM " + quoted(cursor.table) + clause.sql,
+                        operationContext(cursor));
+        bindAll(query, clause.values);
+        query.step();
+        total += std::get<std::int64_t>(query.column(0));
+    }
+    read.commit();
+    return total;
+}
+
+} // namespace
+
 std::int64_t SqliteEngine::count(CursorHandle handle, const ColumnValues &equal) {
     Cursor &cursor = checked(handle);
     Clause clause;
     addEqual(clause, cursor, equal);
-    Statement query(cursor.connection->db,
-                    "SELECT count(*) FROM " + quoted(cursor.table) + clause.sql,
-                    operationContext(cursor));
-    bindAll(query, clause.values);
+    return countRows(cursor, {clause});
+}
+
+std::int64_t SqliteEngine::countBefore(CursorHandle handle, const ColumnValues &equal,
+                                       const std::vector<int> &orderBy, const Row &before) {
+    Cursor &cursor = checked(handle);
+    const std::vector<Term> terms = orderTerms(cursor, orderBy);
+    // The rows before `before`: for each term, those equal to it on the
+    // terms ahead and before it on this one (less, or null, which sorts
+    // first). Each is a range of an index on the leading terms.
+    std::vector<Clause> clauses;
+    Clause prefix;
+    addEqual(prefix, cursor, equal);
+    for (const Term &term : terms) {
+        if (!db::isNull(termValue(term, before))) {
+            Clause less = prefix;
+            less.add(term.sql + " < " + termParam(less, term, before));
+            clauses.push_back(std::move(less));
+            if (term.column >= 0) {
+                Clause nulls = prefix;
+                nulls.add(term.sql + " IS NULL");
+                clauses.push_back(std::move(nulls));
+            }
+        }
+        prefix.add(term.sql + " IS " + termParam(prefix, term, before));
+    }
+    return countRows(cursor, clauses);
+}
+
+DataVersion SqliteEngine::dataVersion(CursorHandle handle) {
+    Cursor &cursor = checked(handle);
+    Statement query(cursor.connection->db, "PRAGMA data_version", operationContext(cursor));
     query.step();
-    return std::get<std::int64_t>(query.column(0));
+    return {std::get<std::int64_t>(query.column(0)), cursor.connection->ownWrites};
 }
 
 std::optional<Row> SqliteEngine::locate(CursorHandle handle, const Row &original) {
@@ -657,6 +819,7 @@ Row SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
         written.values.at(column) = writable(value);
     written = readBack(cursor, std::move(written));
     write.commit();
+    ++cursor.connection->ownWrites;
     return written;
 }
 
@@ -683,6 +846,8 @@ Row SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnV
             sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = " +
                    clause.param(writable(values[i].second));
             written.values.at(values[i].first) = writable(values[i].second);
+            if (static_cast<std::size_t>(values[i].first) < written.utf16.size())
+                written.utf16[static_cast<std::size_t>(values[i].first)].clear();
         }
         addSameRecord(clause, cursor, original);
         {
@@ -695,6 +860,8 @@ Row SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnV
         written = readBack(cursor, std::move(written));
     }
     write.commit();
+    if (!values.empty())
+        ++cursor.connection->ownWrites;
     return written;
 }
 
@@ -713,6 +880,7 @@ void SqliteEngine::remove(CursorHandle handle, const Row &original) {
     if (sqlite3_changes(cursor.connection->db) != 1)
         refuse(cursor, original);
     write.commit();
+    ++cursor.connection->ownWrites;
 }
 
 int SqliteEngine::flush(CursorHandle cursor) {

@@ -95,6 +95,9 @@ public:
     std::vector<Row> select(CursorHandle cursor, const ColumnValues &equal,
                             const std::vector<int> &orderBy, const Seek &seek) override;
     std::int64_t count(CursorHandle cursor, const ColumnValues &equal) override;
+    std::int64_t countBefore(CursorHandle cursor, const ColumnValues &equal,
+                             const std::vector<int> &orderBy, const Row &before) override;
+    DataVersion dataVersion(CursorHandle cursor) override;
     std::optional<Row> locate(CursorHandle cursor, const Row &original) override;
     Row insert(CursorHandle cursor, const ColumnValues &values) override;
     Row update(CursorHandle cursor, const Row &original, const ColumnValues &values) override;

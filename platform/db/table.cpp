@@ -125,25 +125,19 @@ db::ColumnValues TTable::masterValues() const {
 std::vector<db::Row> TTable::internalRead(const db::Seek &seek) {
     db::ColumnValues link = masterValues();
     std::vector<db::Row> rows = m_engine->select(m_handle, link, m_orderColumns, seek);
-    m_readLink = std::move(link);
+    m_readFilter = std::move(link);
     return rows;
 }
 
 std::int64_t TTable::internalCount(const db::Row *before) const {
-    const db::ColumnValues link = masterValues();
+    // The records shown are those of the last read's filter.
     if (!before)
-        return m_engine->count(m_handle, link);
-    // Counted a window at a time, backward from the record: nothing held.
-    std::int64_t count = 0;
-    db::Row from = *before;
-    for (;;) {
-        std::vector<db::Row> rows =
-            m_engine->select(m_handle, link, m_orderColumns, {&from, false, false, 256});
-        count += static_cast<std::int64_t>(rows.size());
-        if (rows.size() < 256)
-            return count;
-        from = std::move(rows.back());
-    }
+        return m_engine->count(m_handle, m_readFilter);
+    return m_engine->countBefore(m_handle, m_readFilter, m_orderColumns, *before);
+}
+
+db::DataVersion TTable::internalVersion() const {
+    return m_engine->dataVersion(m_handle);
 }
 
 std::optional<db::Row> TTable::internalLocate(const db::Row &row) {
@@ -176,15 +170,30 @@ void TTable::initNewRecord() {
 void TTable::MasterLink::dataChanged() {
     if (!m_table.Active() || !m_table.m_masterSource)
         return;
-    if (!m_table.masterOpen() && !m_table.m_readLink.empty()) {
+    if (!m_table.masterOpen() && !m_table.m_readFilter.empty()) {
         // The master closed: its closing never posts and never raises.
         m_table.readAfterFilterChange(true);
         return;
     }
-    if (m_table.masterValues() != m_table.m_readLink)
+    if (m_table.masterValues() != m_table.m_readFilter)
         m_table.readFirst();
     else if (m_table.State() == dsBrowse)
         m_table.Refresh();
+}
+
+void TTable::MasterLink::followFailed() {
+    // Still on the master's record: what it shows is right. Else it must
+    // not show or edit the records of the master's previous record.
+    if (!m_table.Active())
+        return;
+    bool behind = true;
+    try {
+        behind = m_table.masterValues() != m_table.m_readFilter;
+    } catch (...) {
+        // The master's values cannot be had: as behind.
+    }
+    if (behind)
+        m_table.followFailed();
 }
 
 void TTable::MasterLink::sourceDestroyed() {

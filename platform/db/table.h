@@ -7,8 +7,9 @@
 //                    (then by insertion order); without them, by the table's
 //                    unique key (its primary key, else its first unique
 //                    index), then by insertion order. A record is found
-//                    again (Refresh, after Post, Edit) by the unique key;
-//                    in a table without one, by all its values.
+//                    again (Refresh, Edit) by a unique key with no null in
+//                    that record, else by its row number and all its values
+//                    (engine.h, "Keys").
 //   MasterSource, MasterFields
 //                    a detail table: MasterFields names fields of the master
 //                    (MasterSource's data set), separated by ';', matched in
@@ -20,10 +21,17 @@
 //                    record when those values change (a pending edit of the
 //                    detail is posted first), and otherwise stays on its
 //                    record (a master Edit, Post or Cancel that leaves them
-//                    alone does not move it, and leaves its pending edit). A record appended to the
-//                    detail starts with those values. While the master is
-//                    closed the detail shows all records; the master's
-//                    closing drops the detail's pending edit, never posts it.
+//                    alone does not move it, and leaves its pending edit). A
+//                    record appended to the detail starts with those values.
+//                    A master move that a detail cannot follow (another
+//                    program's lock) does not happen: the master and every
+//                    detail stay where they were, and the error names the
+//                    detail's table. A master post or delete, which stands
+//                    once written, leaves a detail that cannot follow it
+//                    empty until the detail's next operation reads again.
+//                    While the master is closed the detail shows all records;
+//                    the master's closing drops the detail's pending edit,
+//                    never posts it.
 //   Handle()         the engine cursor of the open table (nullptr when closed)
 //
 // The settings are only recorded until the table is opened: declaring a table
@@ -63,6 +71,7 @@ protected:
     void internalClose() override;
     std::vector<db::Row> internalRead(const db::Seek &seek) override;
     std::int64_t internalCount(const db::Row *before) const override;
+    db::DataVersion internalVersion() const override;
     std::optional<db::Row> internalLocate(const db::Row &row) override;
     db::Row internalInsert(const db::ColumnValues &values) override;
     db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) override;
@@ -75,6 +84,7 @@ private:
     public:
         explicit MasterLink(TTable &table) : m_table(table) {}
         void dataChanged() override;
+        void followFailed() override;
         void sourceDestroyed() override;
 
     private:
@@ -97,7 +107,6 @@ private:
     std::vector<int> m_indexColumns;
     std::vector<int> m_orderColumns; // the index columns, else the unique key
     std::vector<std::string> m_masterFieldList;
-    db::ColumnValues m_readLink; // the master values of the last read
 };
 
 } // namespace quorin

@@ -25,6 +25,7 @@ class MemoryDataSet : public TDataSet {
 public:
     std::vector<db::Row> rows;
     std::int64_t nextRowid = 1;
+    std::int64_t writes = 0; // changes the data version
 
 protected:
     std::vector<db::Column> internalOpen() override {
@@ -60,6 +61,7 @@ protected:
             return !before || row.rowid < before->rowid;
         });
     }
+    db::DataVersion internalVersion() const override { return {0, writes}; }
     std::optional<db::Row> internalLocate(const db::Row &row) override {
         for (const db::Row &r : rows)
             if (r.rowid == row.rowid)
@@ -67,13 +69,15 @@ protected:
         return std::nullopt;
     }
     db::Row internalInsert(const db::ColumnValues &values) override {
-        db::Row row{nextRowid++, std::vector<db::Value>(m_width)};
+        ++writes;
+        db::Row row{nextRowid++, std::vector<db::Value>(m_width), {}};
         for (const auto &[column, value] : values)
             row.values[static_cast<std::size_t>(column)] = value;
         rows.push_back(row);
         return row;
     }
     db::Row internalUpdate(const db::Row &original, const db::ColumnValues &values) override {
+        ++writes;
         for (db::Row &row : rows)
             if (row.rowid == original.rowid) {
                 for (const auto &[column, value] : values)
@@ -83,6 +87,7 @@ protected:
         throw EDatabaseError("Record/key deleted.");
     }
     void internalDelete(const db::Row &original) override {
+        ++writes;
         std::erase_if(rows, [&](const db::Row &row) { return row.rowid == original.rowid; });
     }
 
@@ -323,7 +328,7 @@ TEST(Fields, DatesAndWideNumbersReadBackSafely) {
     auto *number = new TIntegerField(&owner);
     number->setFieldName("Num");
     number->setDataSet(&dataSet);
-    dataSet.rows.push_back({1, {std::string("2023-13-01"), std::int64_t{1} << 40}});
+    dataSet.rows.push_back({1, {std::string("2023-13-01"), std::int64_t{1} << 40}, {}});
     dataSet.Open();
     EXPECT_THROW(date->AsDate(), EConvertError);      // stored elsewhere, not a date
     EXPECT_THROW(number->AsInteger(), EConvertError); // 2^40 is not wrapped
@@ -390,7 +395,7 @@ TEST(Fields, ValuesStoredByOtherProgramsReadBack) {
         TField *field = c.makeField(&owner);
         field->setFieldName("F");
         field->setDataSet(&dataSet);
-        dataSet.rows.push_back({1, {c.stored}});
+        dataSet.rows.push_back({1, {c.stored}, {}});
         dataSet.Open();
         EXPECT_EQ(field->AsString(), c.shown);
         c.check(field);
