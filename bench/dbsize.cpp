@@ -13,6 +13,13 @@
 // while two other processes post to the branch table through the module as
 // fast as they can; it prints the slowest open, how many took over 1 s and
 // how many failed (the budget of one operation is 5 s).
+// Counting: for 100 and 1,000,000 branches (rollback journal), the first
+// TFilial Last, RecNo after it (counted) and again (kept), RecordCount,
+// RecNo near the end after a post (counted again), beside plain sqlite3's
+// count(*) of the table, the reference; then the time to destroy the module
+// with TFilial and its four details open while another process holds the
+// file's exclusive lock; and the 1,000,000-row figures as ratios of the
+// 100-row ones.
 //
 //   dbsize
 #include "data/udmfilial.h"
@@ -29,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +164,100 @@ double plainUpdates(const std::string &file, int branches, int updates) {
     }
 }
 
+// The configuration tables that follow the branch table.
+void addDetails(const std::string &file) {
+    quorin::TDMFilial module;
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    run(db, "CREATE TABLE Escricfg (Filial INTEGER, Conta VARCHAR(10));"
+            "CREATE TABLE Estoqcfg (" +
+                columnsOf(module.TEstoqCfg) +
+                ");"
+                "CREATE TABLE CRECFG (Filial INTEGER, Cobra VARCHAR(1));"
+                "CREATE INDEX EscriCfgFilial ON Escricfg (Filial);"
+                "CREATE INDEX EstoqCfgFilial ON Estoqcfg (Filial);"
+                "CREATE INDEX CreCfgFilial ON CRECFG (Filial);"
+                "INSERT INTO Estoqcfg (Filial, CRECOB) VALUES (1, 'A'), (2, 'B');");
+    sqlite3_close(db);
+}
+
+struct Counting {
+    double plainCount, last, recNoFirst, recNoAgain, recordCount, recNoMiddle, destroy;
+};
+
+Counting counting(const std::string &file, int branches) {
+    createDatabase(file, "delete", branches);
+    addDetails(file);
+    Counting out{};
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const auto start = Clock::now();
+        run(db, "SELECT count(*) FROM Filial");
+        out.plainCount = msSince(start);
+        sqlite3_close(db);
+    }
+    auto module = std::make_unique<quorin::TDMFilial>();
+    quorin::DMFilial = module.get();
+    quorin::TTable *filial = module->TFilial;
+    filial->Open();
+    auto start = Clock::now();
+    filial->Last();
+    out.last = msSince(start);
+    start = Clock::now();
+    const int last = filial->RecNo();
+    out.recNoFirst = msSince(start);
+    start = Clock::now();
+    const int again = filial->RecNo();
+    out.recNoAgain = msSince(start);
+    start = Clock::now();
+    const int count = filial->RecordCount();
+    out.recordCount = msSince(start);
+    // Near the end, after a change of this program's own: counted again.
+    for (int i = 0; i < 40; ++i)
+        filial->Prior();
+    filial->Edit();
+    filial->FieldByName("NOME")->setAsString("Nome contado");
+    filial->Post();
+    start = Clock::now();
+    const int middle = filial->RecNo();
+    out.recNoMiddle = msSince(start);
+    if (last != branches || again != branches || count != branches || middle != branches - 40)
+        std::fprintf(stderr, "dbsize: counted %d %d %d %d of %d\n", last, again, count, middle,
+                     branches);
+    module->TEscriCfg->Open();
+    module->TEstoqCfg->Open();
+    module->TCreCfg->Open();
+    module->TFil->Open();
+
+    int ready[2];
+    if (::pipe(ready) != 0)
+        std::exit(1);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 10000);
+        const char done = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == 0;
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    char locked = 0;
+    if (::read(ready[0], &locked, 1) != 1 || !locked)
+        std::fprintf(stderr, "dbsize: the other process did not get the lock\n");
+    start = Clock::now();
+    module.reset();
+    out.destroy = msSince(start);
+    quorin::DMFilial = nullptr;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return out;
+}
+
 void opensUnderLoad(const std::string &file, const char *mode) {
     createDatabase(file, mode, 100);
     std::vector<pid_t> writers;
@@ -235,6 +337,21 @@ int main() {
     }
     for (const char *mode : {"wal", "delete"})
         opensUnderLoad(file, mode);
+
+    const Counting small = counting(file, 100);
+    const Counting big = counting(file, 1000000);
+    std::printf("\n%-34s %12s %12s %10s\n", "counting (rollback journal), ms", "100", "1,000,000",
+                "ratio");
+    const auto line = [](const char *what, double a, double b) {
+        std::printf("%-34s %12.2f %12.2f %10.1f\n", what, a, b, a > 0 ? b / a : 0.0);
+    };
+    line("sqlite3 count(*) (reference)", small.plainCount, big.plainCount);
+    line("TFilial Last", small.last, big.last);
+    line("RecNo after Last (counted)", small.recNoFirst, big.recNoFirst);
+    line("RecNo again (kept)", small.recNoAgain, big.recNoAgain);
+    line("RecordCount (kept from RecNo)", small.recordCount, big.recordCount);
+    line("RecNo after a Post, 41st from end", small.recNoMiddle, big.recNoMiddle);
+    line("destroy, 4 details, file locked", small.destroy, big.destroy);
     std::filesystem::remove_all(base);
     return 0;
 }
