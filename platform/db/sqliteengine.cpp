@@ -18,8 +18,13 @@ namespace quorin::db {
 struct SqliteEngine::Connection {
     sqlite3 *db = nullptr;
     std::string path;
-    bool readOnly = false;          // the file could be opened for reading only
-    bool utf16 = false;             // the database's encoding is UTF-16
+    bool readOnly = false;  // the file could be opened for reading only
+    bool utf16 = false;     // the database's encoding is UTF-16
+    bool immutable = false; // read as unchangeable while `mark` holds
+    struct Mark {
+        std::int64_t device, inode, size, changed, logSize;
+        bool operator==(const Mark &) const = default;
+    } mark{};
     std::int64_t ownWrites = 0;     // writes committed through this connection
     std::int64_t waitDeadline = 0;  // of the lock wait under way outside a Budget
     std::int64_t countDeadline = 0; // of the count under way
@@ -194,11 +199,28 @@ std::string operationContext(const Cursor &cursor) {
     return "Table \"" + cursor.tableName + "\" of alias \"" + cursor.alias + "\": ";
 }
 
+bool readOnlyRefusal(int code);
+
 void checkWritable(const Cursor &cursor) {
     if (cursor.connection->readOnly)
         throw EDatabaseError(operationContext(cursor) + "the database file \"" + cursor.path +
                                  "\" is read-only",
                              SQLITE_READONLY);
+}
+
+// Runs a write; a refusal because the file, its folder (where the journal
+// is made) or its file system may not be written is said as such.
+template <typename Write>
+auto writing(const Cursor &cursor, Write write) {
+    try {
+        return write();
+    } catch (const EDatabaseError &e) {
+        if (e.refusal() != EDatabaseError::NotRefused || !readOnlyRefusal(e.engineCode()))
+            throw;
+        throw EDatabaseError(operationContext(cursor) + "the database file \"" + cursor.path +
+                                 "\" is read-only",
+                             e.engineCode());
+    }
 }
 
 // A value as it is written: a text as valid UTF-8 (platform/rtl/ansitext.h), which SQLite
@@ -482,6 +504,109 @@ Cursor &checked(CursorHandle handle) {
 
 } // namespace
 
+namespace {
+
+// What tells that a file or its log changed: its identity, size and time of
+// change, and its log's size (-1: no log).
+SqliteEngine::Connection::Mark markOf(const std::string &path) {
+    struct stat file {};
+    struct stat log {};
+    ::stat(path.c_str(), &file);
+    const bool hasLog = ::stat((path + "-wal").c_str(), &log) == 0;
+    return {static_cast<std::int64_t>(file.st_dev), static_cast<std::int64_t>(file.st_ino),
+            static_cast<std::int64_t>(file.st_size),
+            std::int64_t{file.st_mtim.tv_sec} * 1000000000 + file.st_mtim.tv_nsec,
+            hasLog ? static_cast<std::int64_t>(log.st_size) : -1};
+}
+
+// A refusal of SQLite to set up reading a write-ahead-log file that may not
+// be written here: its shared-memory file cannot be made or written.
+bool cannotSetUpLog(int code) {
+    return (code & 0xff) == SQLITE_CANTOPEN || code == SQLITE_READONLY_DIRECTORY ||
+           code == SQLITE_READONLY_CANTINIT || code == SQLITE_READONLY_CANTLOCK;
+}
+
+bool readsCatalogue(sqlite3 *db) {
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+// A refusal of a write because the file, its folder or its file system may
+// not be written.
+bool readOnlyRefusal(int code) {
+    return (code & 0xff) == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
+           code == SQLITE_CANTOPEN_ISDIR || (code & 0xff) == SQLITE_PERM;
+}
+
+} // namespace
+
+// Opens the connection's file: read-write without creating it, else (the
+// system will not open it for writing) for reading. A write-ahead-log file
+// that may not be written here is read through its log and shared memory
+// when another program has them; when it has none (nobody has the file
+// open), the file alone holds everything and is read as unchangeable
+// (immutable), but only while it stays as it was: each read checks the
+// file and its log first and opens the file again when they changed.
+void SqliteEngine::openFile(Connection &connection, const std::string &context,
+                            const std::string &unusable) {
+    sqlite3_close_v2(connection.db);
+    connection.db = nullptr;
+    connection.immutable = false;
+    const std::string &key = connection.path;
+    if (sqlite3_open_v2(key.c_str(), &connection.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw EDatabaseError(context + "the database file \"" + key +
+                                 "\" cannot be opened: " + sqlite3_errmsg(connection.db),
+                             sqlite3_extended_errcode(connection.db));
+    connection.readOnly = sqlite3_db_readonly(connection.db, "main") == 1;
+    sqlite3_extended_result_codes(connection.db, 1);
+    sqlite3_busy_handler(connection.db, &waitForLock, &connection);
+    // Reading the catalogue proves the file is a database.
+    if (!readsCatalogue(connection.db)) {
+        const int code = sqlite3_extended_errcode(connection.db);
+        const std::string message = sqlite3_errmsg(connection.db);
+        const Connection::Mark mark = markOf(key);
+        if (connection.readOnly && cannotSetUpLog(code) && mark.logSize <= 0) {
+            sqlite3_close_v2(connection.db);
+            connection.db = nullptr;
+            if (sqlite3_open_v2(("file:" + uriPath(key) + "?mode=ro&immutable=1").c_str(),
+                                &connection.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) != SQLITE_OK ||
+                !readsCatalogue(connection.db))
+                throw EDatabaseError(unusable + sqlite3_errmsg(connection.db),
+                                     sqlite3_extended_errcode(connection.db));
+            sqlite3_extended_result_codes(connection.db, 1);
+            connection.immutable = true;
+            connection.mark = mark;
+        } else if (code == SQLITE_READONLY_ROLLBACK) {
+            throw EDatabaseError(
+                unusable + "another program left a transaction unfinished in \"" + key +
+                    "-journal\", which only a program allowed to write the " + "file can roll back",
+                code);
+        } else if (connection.readOnly &&
+                   (cannotSetUpLog(code) || code == SQLITE_READONLY_RECOVERY)) {
+            throw EDatabaseError(unusable + "its write-ahead log \"" + key +
+                                     "-wal\" holds changes that can be read only where the " +
+                                     "log's shared-memory file \"" + key +
+                                     "-shm\" exists or can be made, and it cannot be made here",
+                                 code);
+        } else {
+            throw EDatabaseError(unusable + message, code);
+        }
+    }
+    sqlite3_exec(connection.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+// Before a read: a file read as unchangeable that another program has
+// changed since (or opened, making a log) is opened again.
+void SqliteEngine::watch(Connection &connection, const std::string &context) {
+    if (!connection.immutable || sqlite3_get_autocommit(connection.db) == 0)
+        return;
+    if (markOf(connection.path) == connection.mark)
+        return;
+    openFile(connection, context,
+             context + "the database file \"" + connection.path + "\" cannot be used: ");
+}
+
 SqliteEngine::SqliteEngine() = default;
 SqliteEngine::~SqliteEngine() = default;
 
@@ -499,45 +624,8 @@ std::shared_ptr<SqliteEngine::Connection> SqliteEngine::connect(const std::strin
 
     auto connection = std::make_shared<Connection>();
     connection->path = key;
-    // READWRITE without CREATE: opening a table never makes a database. A
-    // file the system will not open for writing is opened for reading.
-    if (sqlite3_open_v2(key.c_str(), &connection->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw EDatabaseError(context + "the database file \"" + path +
-                             "\" cannot be opened: " + sqlite3_errmsg(connection->db));
-    connection->readOnly = sqlite3_db_readonly(connection->db, "main") == 1;
-    sqlite3_extended_result_codes(connection->db, 1);
-    sqlite3_busy_handler(connection->db, &waitForLock, connection.get());
     const std::string unusable = context + "the database file \"" + path + "\" cannot be used: ";
-    // Reading the catalogue proves the file is a database.
-    if (sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
-        const int code = sqlite3_extended_errcode(connection->db);
-        const std::string message = sqlite3_errmsg(connection->db);
-        struct stat log {};
-        const bool logEmpty =
-            ::stat((key + "-wal").c_str(), &log) != 0 || (S_ISREG(log.st_mode) && log.st_size == 0);
-        if (connection->readOnly && (code & 0xff) == SQLITE_CANTOPEN && logEmpty) {
-            // A write-ahead-log file on a read-only file system: its shared
-            // memory file cannot be made there. With no log to read, the
-            // file alone holds everything, and is read as unchangeable.
-            sqlite3_close_v2(connection->db);
-            connection->db = nullptr;
-            if (sqlite3_open_v2(("file:" + uriPath(key) + "?mode=ro&immutable=1").c_str(),
-                                &connection->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                nullptr) != SQLITE_OK ||
-                sqlite3_exec(connection->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                             nullptr) != SQLITE_OK)
-                throw EDatabaseError(unusable + sqlite3_errmsg(connection->db));
-            sqlite3_extended_result_codes(connection->db, 1);
-        } else if (code == SQLITE_READONLY_ROLLBACK) {
-            throw EDatabaseError(unusable + "another program left a transaction unfinished in \"" +
-                                 path + "-journal\", which only a program allowed to write the " +
-                                 "file can roll back");
-        } else {
-            throw EDatabaseError(unusable + message);
-        }
-    }
-    sqlite3_exec(connection->db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    openFile(*connection, context, unusable);
     {
         Statement encoding(connection->db, "PRAGMA encoding", unusable);
         connection->utf16 = encoding.step() && encoding.text(0).starts_with("UTF-16");
@@ -664,6 +752,7 @@ const std::vector<int> &SqliteEngine::uniqueKey(CursorHandle cursor) {
 std::vector<Row> SqliteEngine::select(CursorHandle handle, const ColumnValues &equal,
                                       const std::vector<int> &orderBy, const Seek &seek) {
     Cursor &cursor = checked(handle);
+    watch(*cursor.connection, operationContext(cursor));
     const std::vector<Term> terms = orderTerms(cursor, orderBy);
     std::string order = " ORDER BY ";
     for (std::size_t i = 0; i < terms.size(); ++i)
@@ -746,6 +835,7 @@ std::int64_t countRows(const Cursor &cursor, const std::vector<Clause> &clauses)
 
 std::int64_t SqliteEngine::count(CursorHandle handle, const ColumnValues &equal) {
     Cursor &cursor = checked(handle);
+    watch(*cursor.connection, operationContext(cursor));
     Clause clause;
     addEqual(clause, cursor, equal);
     return countRows(cursor, {clause});
@@ -754,6 +844,7 @@ std::int64_t SqliteEngine::count(CursorHandle handle, const ColumnValues &equal)
 std::int64_t SqliteEngine::countBefore(CursorHandle handle, const ColumnValues &equal,
                                        const std::vector<int> &orderBy, const Row &before) {
     Cursor &cursor = checked(handle);
+    watch(*cursor.connection, operationContext(cursor));
     const std::vector<Term> terms = orderTerms(cursor, orderBy);
     // The rows before `before`: for each term, those equal to it on the
     // terms ahead and before it on this one (less, or null, which sorts
@@ -779,13 +870,16 @@ std::int64_t SqliteEngine::countBefore(CursorHandle handle, const ColumnValues &
 
 DataVersion SqliteEngine::dataVersion(CursorHandle handle) {
     Cursor &cursor = checked(handle);
+    watch(*cursor.connection, operationContext(cursor));
     Statement query(cursor.connection->db, "PRAGMA data_version", operationContext(cursor));
     query.step();
     return {std::get<std::int64_t>(query.column(0)), cursor.connection->ownWrites};
 }
 
 std::optional<Row> SqliteEngine::locate(CursorHandle handle, const Row &original) {
-    return locateRow(checked(handle), original);
+    Cursor &cursor = checked(handle);
+    watch(*cursor.connection, operationContext(cursor));
+    return locateRow(cursor, original);
 }
 
 Row SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
@@ -803,84 +897,94 @@ Row SqliteEngine::insert(CursorHandle handle, const ColumnValues &values) {
         }
         sql += " (" + names + ") VALUES (" + params + ")";
     }
-    Transaction write(cursor, true);
-    {
-        Statement statement(cursor.connection->db, sql, operationContext(cursor));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            statement.bind(static_cast<int>(i + 1), writable(values[i].second));
-        statement.step();
-    }
-    // The record as stored (defaults, conversions by the column's type),
-    // read under the write lock still held.
-    Row written;
-    written.rowid = cursor.rowid.empty() ? 0 : sqlite3_last_insert_rowid(cursor.connection->db);
-    written.values.resize(cursor.columns.size());
-    for (const auto &[column, value] : values)
-        written.values.at(column) = writable(value);
-    written = readBack(cursor, std::move(written));
-    write.commit();
-    ++cursor.connection->ownWrites;
-    return written;
+    return writing(cursor, [&] {
+        Transaction write(cursor, true);
+        {
+            Statement statement(cursor.connection->db, sql, operationContext(cursor));
+            for (std::size_t i = 0; i < values.size(); ++i)
+                statement.bind(static_cast<int>(i + 1), writable(values[i].second));
+            statement.step();
+        }
+        // The record as stored (defaults, conversions by the column's type),
+        // read under the write lock still held.
+        Row written;
+        written.rowid = cursor.rowid.empty() ? 0 : sqlite3_last_insert_rowid(cursor.connection->db);
+        written.values.resize(cursor.columns.size());
+        for (const auto &[column, value] : values)
+            written.values.at(column) = writable(value);
+        written = readBack(cursor, std::move(written));
+        write.commit();
+        ++cursor.connection->ownWrites;
+        return written;
+    });
 }
 
 Row SqliteEngine::update(CursorHandle handle, const Row &original, const ColumnValues &values) {
     Cursor &cursor = checked(handle);
     if (!values.empty())
         checkWritable(cursor);
-    // One transaction: the record is compared, changed and read back under
-    // the same lock.
-    Transaction write(cursor, !values.empty());
-    Row written = original;
-    if (values.empty()) {
-        // Nothing to write: the record must still be there as it was read.
-        Clause same;
-        addSameRecord(same, cursor, original);
-        std::vector<Row> rows = runSelect(cursor, same, "", 1);
-        if (rows.empty())
-            refuse(cursor, original);
-        written = std::move(rows.front());
-    } else {
-        Clause clause;
-        std::string sql = "UPDATE " + quoted(cursor.table) + " SET ";
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = " +
-                   clause.param(writable(values[i].second));
-            written.values.at(values[i].first) = writable(values[i].second);
-            if (static_cast<std::size_t>(values[i].first) < written.utf16.size())
-                written.utf16[static_cast<std::size_t>(values[i].first)].clear();
+    else
+        watch(*cursor.connection, operationContext(cursor));
+    return writing(cursor, [&] {
+        // One transaction: the record is compared, changed and read back under
+        // the same lock.
+        Transaction write(cursor, !values.empty());
+        Row written = original;
+        if (values.empty()) {
+            // Nothing to write: the record must still be there as it was read.
+            Clause same;
+            addSameRecord(same, cursor, original);
+            std::vector<Row> rows = runSelect(cursor, same, "", 1);
+            if (rows.empty())
+                refuse(cursor, original);
+            written = std::move(rows.front());
+        } else {
+            Clause clause;
+            std::string sql = "UPDATE " + quoted(cursor.table) + " SET ";
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                sql += (i ? ", " : "") + quoted(cursor.columns.at(values[i].first).name) + " = " +
+                       clause.param(writable(values[i].second));
+                written.values.at(values[i].first) = writable(values[i].second);
+                if (static_cast<std::size_t>(values[i].first) < written.utf16.size())
+                    written.utf16[static_cast<std::size_t>(values[i].first)].clear();
+            }
+            addSameRecord(clause, cursor, original);
+            {
+                Statement statement(cursor.connection->db, sql + clause.sql,
+                                    operationContext(cursor));
+                bindAll(statement, clause.values);
+                statement.step();
+            }
+            if (sqlite3_changes(cursor.connection->db) != 1)
+                refuse(cursor, original);
+            written = readBack(cursor, std::move(written));
         }
-        addSameRecord(clause, cursor, original);
-        {
-            Statement statement(cursor.connection->db, sql + clause.sql, operationContext(cursor));
-            bindAll(statement, clause.values);
-            statement.step();
-        }
-        if (sqlite3_changes(cursor.connection->db) != 1)
-            refuse(cursor, original);
-        written = readBack(cursor, std::move(written));
-    }
-    write.commit();
-    if (!values.empty())
-        ++cursor.connection->ownWrites;
-    return written;
+        write.commit();
+        if (!values.empty())
+            ++cursor.connection->ownWrites;
+        return written;
+    });
 }
 
 void SqliteEngine::remove(CursorHandle handle, const Row &original) {
     Cursor &cursor = checked(handle);
     checkWritable(cursor);
-    Transaction write(cursor, true);
-    Clause same;
-    addSameRecord(same, cursor, original);
-    {
-        Statement statement(cursor.connection->db, "DELETE FROM " + quoted(cursor.table) + same.sql,
-                            operationContext(cursor));
-        bindAll(statement, same.values);
-        statement.step();
-    }
-    if (sqlite3_changes(cursor.connection->db) != 1)
-        refuse(cursor, original);
-    write.commit();
-    ++cursor.connection->ownWrites;
+    return writing(cursor, [&] {
+        Transaction write(cursor, true);
+        Clause same;
+        addSameRecord(same, cursor, original);
+        {
+            Statement statement(cursor.connection->db,
+                                "DELETE FROM " + quoted(cursor.table) + same.sql,
+                                operationContext(cursor));
+            bindAll(statement, same.values);
+            statement.step();
+        }
+        if (sqlite3_changes(cursor.connection->db) != 1)
+            refuse(cursor, original);
+        write.commit();
+        ++cursor.connection->ownWrites;
+    });
 }
 
 int SqliteEngine::flush(CursorHandle cursor) {

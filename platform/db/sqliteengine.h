@@ -115,6 +115,9 @@ public:
 
 private:
     std::shared_ptr<Connection> connect(const std::string &path, const std::string &context);
+    static void openFile(Connection &connection, const std::string &context,
+                         const std::string &unusable);
+    static void watch(Connection &connection, const std::string &context);
 
     std::map<std::string, std::weak_ptr<Connection>> m_connections;
 };

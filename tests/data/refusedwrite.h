@@ -11,13 +11,17 @@
 //   test::RefusedWrite mount(temp.morvelPath(), EROFS, test::RefusedWrite::WholeFolder);
 //
 // With WholeFolder every file of the database's folder is refused for
-// writing, and none can be made there: a read-only file system.
+// writing, and none can be made there: a read-only file system. With
+// NewFiles the files there can be written but none can be made (a folder
+// the user may not write, holding a file the user may write); `path` is
+// then only the folder's file that names it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -28,11 +32,12 @@ namespace quorin::test {
 
 class RefusedWrite {
 public:
-    enum Scope { FileOnly, WholeFolder };
+    enum Scope { FileOnly, WholeFolder, NewFiles };
     RefusedWrite(const std::string &path, int error, Scope scope = FileOnly) {
         char resolved[PATH_MAX];
         s_path = ::realpath(path.c_str(), resolved) ? resolved : path;
-        s_folder = scope == WholeFolder ? s_path.substr(0, s_path.rfind('/') + 1) : std::string();
+        s_folder = scope != FileOnly ? s_path.substr(0, s_path.rfind('/') + 1) : std::string();
+        s_newOnly = scope == NewFiles;
         s_error = error;
         m_vfs = sqlite3_vfs_find(nullptr);
         EXPECT_NE(m_vfs, nullptr);
@@ -57,8 +62,10 @@ private:
 
     static int refusingOpen(const char *path, int flags, int mode) {
         const bool inFolder = !s_folder.empty() && std::string(path).starts_with(s_folder);
-        if (((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT)) &&
-            (s_path == path || inFolder)) {
+        const bool refused = s_newOnly ? inFolder && (flags & O_CREAT) && ::access(path, F_OK) != 0
+                                       : ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT)) &&
+                                             (s_path == path || inFolder);
+        if (refused) {
             ++refusals;
             errno = s_error;
             return -1;
@@ -69,6 +76,7 @@ private:
     static inline std::string s_path;
     static inline std::string s_folder; // with its final '/'; empty: the file only
     static inline int s_error = 0;
+    static inline bool s_newOnly = false;
     static inline sqlite3_syscall_ptr s_open = nullptr;
     sqlite3_vfs *m_vfs = nullptr;
 };

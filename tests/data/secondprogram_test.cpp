@@ -7,12 +7,20 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqliteengine.h"
 #include "recordingengine.h"
+#include "refusedwrite.h"
 #include "sqliteshell.h"
 #include "tempdatabase.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -282,6 +290,22 @@ const Case cases[] = {
          EXPECT_EQ(filial->RecordCount(), 98);
          EXPECT_EQ(filial->FieldByName("Filial")->AsInteger(), 102);
      }},
+    {"a rollback-journal file in a folder where no journal can be made: the post is refused "
+     "as read-only and keeps its values",
+     "",
+     [](Scene &s) {
+         TTable *filial = s.dm->TFilial;
+         filial->Open();
+         s.moveToBranch(3);
+         filial->Edit();
+         filial->FieldByName("NOME")->setAsString("Sem pasta");
+         test::RefusedWrite folder(s.temp.morvelPath(), EACCES, test::RefusedWrite::NewFiles);
+         expectError([&] { filial->Post(); }, filialTable + "the database file \"" +
+                                                  s.temp.morvelPath() + "\" is read-only");
+         EXPECT_EQ(filial->State(), dsEdit);
+         EXPECT_EQ(s.text(filial, "NOME"), "Sem pasta");
+         EXPECT_EQ(s.temp.rows("SELECT NOME FROM filial WHERE FILIAL = 3"), (Rows{{"Loja Tres"}}));
+     }},
 };
 
 TEST(SecondProgram, EachCase) {
@@ -290,6 +314,97 @@ TEST(SecondProgram, EachCase) {
         Scene scene(c.prelude);
         c.run(scene);
     }
+}
+
+// A read-only view of a folder that another program writes through another
+// path, for as long as it lives.
+class ReadOnlyBindMount {
+public:
+    ReadOnlyBindMount(const std::string &folder, const std::string &view) : m_view(view) {
+        ::mkdir(view.c_str(), 0755);
+        if (::mount(folder.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            m_refused = std::string("bind mount: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+        if (::mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            m_refused = std::string("read-only remount: ") + std::strerror(errno);
+    }
+    ~ReadOnlyBindMount() {
+        if (m_mounted)
+            ::umount2(m_view.c_str(), MNT_DETACH);
+    }
+    ReadOnlyBindMount(const ReadOnlyBindMount &) = delete;
+    ReadOnlyBindMount &operator=(const ReadOnlyBindMount &) = delete;
+    // Why the kernel would not make the view; empty when it did.
+    const std::string &refused() const { return m_refused; }
+
+private:
+    std::string m_view;
+    std::string m_refused;
+    bool m_mounted = false;
+};
+
+// A write-ahead-log file read where it may not be written, with no log or
+// shared memory at first (nobody has it open); then another program opens it
+// and commits, through a path where it may write. The module sees each
+// commit, never calls the sound file malformed, and refuses writes as
+// read-only.
+enum Where { FolderRefusingWrites, ReadOnlyMount };
+
+void readWhereItMayNotBeWritten(Where where) {
+    {
+        Scene s("PRAGMA journal_mode=wal;");
+        const std::string file = s.temp.morvelPath();
+        ASSERT_FALSE(test::TempDatabase::exists(file + "-wal"));
+        std::string readPath = file;
+        std::unique_ptr<ReadOnlyBindMount> mount;
+        std::unique_ptr<test::RefusedWrite> refused;
+        if (where == ReadOnlyMount) {
+            mount = std::make_unique<ReadOnlyBindMount>(s.temp.path("data/quorin"),
+                                                        s.temp.path("view"));
+            if (!mount->refused().empty())
+                GTEST_SKIP() << "the kernel refused a read-only bind mount: " << mount->refused();
+            readPath = s.temp.path("view/MORVEL.sqlite");
+            ::mkdir(s.temp.path("config/quorin").c_str(), 0755);
+            std::ofstream(s.temp.path("config/quorin/aliases.conf"))
+                << "MORVEL=" << readPath << "\n";
+        } else {
+            refused =
+                std::make_unique<test::RefusedWrite>(file, EACCES, test::RefusedWrite::WholeFolder);
+        }
+        TTable *filial = s.dm->TFilial;
+        ASSERT_NO_THROW(filial->Open());
+        s.moveToBranch(3);
+        EXPECT_EQ(s.text(filial, "NOME"), "Loja Tres");
+        for (const char *nome : {"Tres Mudada", "Tres Outra"}) {
+            s.shell->run(std::string("UPDATE filial SET NOME = '") + nome +
+                         "' WHERE FILIAL = 3; INSERT INTO EstoqCfg (FILIAL) VALUES (9);");
+            ASSERT_NO_THROW(filial->Refresh());
+            EXPECT_EQ(s.text(filial, "NOME"), nome);
+            ASSERT_NO_THROW(s.dm->TEstoqCfg->Open());
+            EXPECT_NO_THROW(s.dm->TEstoqCfg->Last());
+            s.dm->TEstoqCfg->Close();
+        }
+        s.shell->run("PRAGMA wal_checkpoint(TRUNCATE);");
+        filial->Refresh();
+        EXPECT_EQ(s.text(filial, "NOME"), "Tres Outra");
+        filial->Edit();
+        filial->FieldByName("NOME")->setAsString("Nunca");
+        expectError([&] { filial->Post(); },
+                    filialTable + "the database file \"" + readPath + "\" is read-only");
+        filial->Cancel();
+        filial->Close();
+        s.dm.reset();
+    }
+}
+
+TEST(SecondProgram, WriteAheadLogFileInAFolderRefusingWrites) {
+    readWhereItMayNotBeWritten(FolderRefusingWrites);
+}
+
+TEST(SecondProgram, WriteAheadLogFileOnAReadOnlyMount) {
+    readWhereItMayNotBeWritten(ReadOnlyMount);
 }
 
 } // namespace
