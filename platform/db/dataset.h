@@ -51,7 +51,10 @@
 //               called. Refresh or Cancel then Edit gets the record as it is
 //               now. Post in dsBrowse does nothing. Post and Delete cannot be
 //               undone once written: a follower that cannot follow them is
-//               left empty and reads again at its next operation.
+//               left empty, and reads its first records again at its next
+//               move, Refresh, Edit or Append, which then goes on from there;
+//               its next Delete reads them again and deletes nothing, saying
+//               so.
 //   Cancel      drops the buffer and returns to dsBrowse.
 //   Delete      deletes the current record as it was read (cancels a
 //               pending append); a record changed since raises as Post does.

@@ -6,13 +6,21 @@
 // table. A file the system will not open for writing (no write permission, a
 // read-only file system) is opened for reading: the tables read as usual, and
 // every insert, update and delete raises EDatabaseError "Table "T" of alias
-// "A": the database file "F" is read-only". On a read-only file system a
-// file in write-ahead-log mode whose log is absent or empty is read as
-// unchangeable (SQLite's immutable), since its shared-memory file cannot be
-// made there; a rollback journal left hot by a program that stopped in its
-// transaction cannot be rolled back there, and opening says so. All cursors on one database file
-// share one connection, which is closed with the last of them. Every cursor
-// must be closed before its engine goes.
+// "A": the database file "F" is read-only"; so does a write refused because
+// the folder (where a rollback journal is made) or the file system may not be
+// written. A file in write-ahead-log mode that may not be written here is
+// read through its log and shared-memory file when another program has them
+// (SQLite's read-only connection, which sees that program's commits). When
+// there are none (nobody has the file open) and they cannot be made here,
+// the file alone holds everything and is read as unchangeable (SQLite's
+// immutable), but only while the file and its log stay exactly as they were:
+// before each read they are looked at, and when another program has changed
+// or opened the file since, it is opened again, as above. A log that holds
+// changes but has no shared-memory file cannot be read here, and opening says
+// so; a rollback journal left hot by a program that stopped in its
+// transaction cannot be rolled back there, and opening says so. All cursors
+// on one database file share one connection, which is closed with the last of
+// them. Every cursor must be closed before its engine goes.
 //
 // Names. The table name loses a ".DB" ending and is looked up in the database
 // catalogue without regard to letter case (the name is bound as a parameter);
@@ -21,12 +29,15 @@
 // every value is a bound parameter. Rows are addressed by their rowid; a
 // table declared WITHOUT ROWID by its primary key.
 //
-// Keys. A table's unique key is its primary key, else its first unique index
-// on plain columns; records are found again by it (locate), so another
-// program's VACUUM, which renumbers rows, cannot swap one record for another.
-// A table without one is found again by all its values: at its row number,
-// else (renumbered) wherever they are; a record another program changed is
-// then not found, and reads as deleted.
+// Keys. A table's unique key (its order when IndexFieldNames is empty) is its
+// primary key, else its first unique index on plain columns. A record is
+// found again (locate) by the first of the primary key and the unique
+// indexes whose columns are all non-null in it, so another program's VACUUM,
+// which renumbers rows, cannot swap one record for another; a record that no
+// key identifies is found at its row number holding all its values, else
+// (renumbered) by all its values only when exactly one record holds them
+// (several: EDatabaseError, refusal RecordChanged); a record another program
+// changed is then not found, and reads as deleted.
 //
 // Reading. select reads only the rows asked for: from a record onward, the
 // ones equal on the leading order column and then a range of it, each with a
@@ -47,7 +58,8 @@
 //
 // Records. Each update or delete is one statement: "... WHERE rowid = ? AND
 // c1 IS ? AND c2 IS ? ...", every column compared byte for byte with the
-// value read, and it must change exactly one row; so a record that another
+// value read as stored (a UTF-16 database's text bound in UTF-16 as read, so
+// SQLite converts nothing), and it must change exactly one row; so a record that another
 // program has changed, deleted, or replaced under the same rowid (a delete
 // and an insert, a VACUUM renumbering the rows) is never written, and raises
 // "Record changed by another user", or "Record/key deleted." when the record
