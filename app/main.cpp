@@ -22,6 +22,7 @@
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
 #include "dialogs/ufotipoimpr.h"
+#include "platform/fs/drivemap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/widgets/application.h"
 
@@ -77,6 +78,12 @@ int main(int argc, char **argv) {
     } catch (const quorin::ViewUsageError &e) {
         std::fprintf(stderr, "quorin: %s\nTry 'quorin --help' for more information.\n", e.what());
         return 1;
+    }
+    if (!view) {
+        // A map that hides another, or gives no drive, is said at every run:
+        // the job's errors alone would not tell which map is in use.
+        for (const std::string &warning : quorin::fs::DriveMap::current().warnings())
+            std::fprintf(stderr, "quorin: %s\n", warning.c_str());
     }
     const quorin::DisplayEnvironment environment = quorin::displayEnvironment();
     const std::optional<std::string> platform = quorin::displayPlatform(environment);
