@@ -280,8 +280,22 @@ CommandLine parseCommandLine(int argc, const char *const *argv) {
     return line;
 }
 
+namespace {
+
+// The mode, or Job when the arguments are wrong (--help and --version are
+// decided before any fault is looked at).
+Mode modeOf(int argc, const char *const *argv) {
+    try {
+        return parseCommandLine(argc, argv).mode;
+    } catch (const UsageError &) {
+        return Mode::Job;
+    }
+}
+
+} // namespace
+
 InformationOption informationOption(int argc, const char *const *argv) {
-    switch (parseCommandLine(argc, argv).mode) {
+    switch (modeOf(argc, argv)) {
     case Mode::Help:
         return InformationOption::Help;
     case Mode::Version:
@@ -350,7 +364,7 @@ int answerInformationOption(CommandLine::Mode mode, std::FILE *out) {
 }
 
 std::optional<int> answerInformationOption(int argc, const char *const *argv, std::FILE *out) {
-    const CommandLine::Mode mode = parseCommandLine(argc, argv).mode;
+    const CommandLine::Mode mode = modeOf(argc, argv);
     if (mode != Mode::Help && mode != Mode::Version)
         return std::nullopt;
     return answerInformationOption(mode, out);

@@ -78,7 +78,6 @@ void writeDrives(std::ostream &out, const fs::DriveMap &map) {
     if (map.drives().empty())
         out << "  none\n";
     for (const auto &[letter, root] : map.drives()) {
-        (void)root;
         const std::string entry = map.driveEntry(letter);
         const std::string state = map.whyDriveUnreachable(letter);
         out << "  " << char(letter - 'a' + 'A') << ": " << state.substr(state.find(" is ") + 4);

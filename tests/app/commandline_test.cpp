@@ -72,6 +72,9 @@ TEST(CommandLine, WhichOptionTheArgumentsAskFor) {
         {{"-help"}, None},
         {{"--HELP"}, None},
         {{"help"}, None},
+        // Wrong arguments of another mode ask for neither.
+        {{"--render"}, None},
+        {{"--view", "a", "b"}, None},
         // After a lone "--" everything is an operand.
         {{"--", "--help"}, None},
         {{"x", "--", "--version"}, None},
