@@ -47,7 +47,7 @@ std::string EInOutError::detail() const {
     if (m_errno != 0)
         out += (out.empty() ? "" : ": ") + std::string(std::strerror(m_errno));
     if (!m_cause.empty())
-        out += (out.empty() ? "" : "; ") + m_cause;
+        out += (out.empty() ? "" : m_errno != 0 ? "; " : ": ") + m_cause;
     return out;
 }
 

@@ -49,8 +49,8 @@ public:
     // The cause in the set-up, when none is recorded yet.
     EInOutError &because(std::string cause) &;
     const std::string &cause() const noexcept { return m_cause; }
-    // "OPERATION PATH: ERRNO TEXT; CAUSE", any part that is known; empty when
-    // none.
+    // "OPERATION PATH: ERRNO TEXT; CAUSE" ("OPERATION PATH: CAUSE" without
+    // an errno), any part that is known; empty when none.
     std::string detail() const override;
 
     // The message of the I/O error table for a code.

@@ -62,7 +62,7 @@ mkdir -p "$tmp/broken"
 ln -s "$tmp/nowhere" "$tmp/broken/c:"
 run QUORIN_DOSDEVICES="$tmp/broken"
 has "broken link: drive C:" "  C: the link $tmp/broken/c: -> $tmp/nowhere of the drive map $tmp/broken: No such file or directory"
-has "broken link: the job's error" "  the job would stop here: I/O error 21 (enter folder $tmp/nowhere; drive C: is the link $tmp/broken/c: -> $tmp/nowhere of the drive map $tmp/broken: No such file or directory)"
+has "broken link: the job's error" "  the job would stop here: I/O error 21 (enter folder $tmp/nowhere: drive C: is the link $tmp/broken/c: -> $tmp/nowhere of the drive map $tmp/broken: No such file or directory)"
 
 # --- A map folder of mode 0700 that this user (nobody) cannot list: said as
 # a warning, and as the cause of the job's error.

@@ -61,7 +61,7 @@ rm "$DRIVE/c:"
 ln -s "$E2E_TMP/nowhere" "$DRIVE/c:"
 start_quorin
 expect_detail "I/O error 21." \
-    "enter folder $E2E_TMP/nowhere; drive C: is the link $DRIVE/c: -> $E2E_TMP/nowhere of the drive map $DRIVE: No such file or directory"
+    "enter folder $E2E_TMP/nowhere: drive C: is the link $DRIVE/c: -> $E2E_TMP/nowhere of the drive map $DRIVE: No such file or directory"
 stop_quorin
 
 # --- A map without a c: link.
