@@ -10,11 +10,13 @@
 // it always runs on X11 (app/displayplatform.h). A failure before the loop
 // runs (a display that cannot be opened, a form that cannot be built) ends
 // with exit code 1 and an "Application Error" report on standard error.
-// --help and --version are answered first, without a display
-// (app/commandline.h), then --render (app/rendercommand.h); --view shows a
-// report in the viewer instead of running the job (app/viewcommand.h); every
-// other argument is ignored.
+// The command line is read once (app/commandline.h): --help and --version are
+// answered first, without a display; --render (app/rendercommand.h) and
+// --diagnose (app/diagnosis.h) need none either; --view shows a report in the
+// viewer instead of running the job (app/viewcommand.h); with none of them
+// every other argument is ignored.
 #include "app/commandline.h"
+#include "app/diagnosis.h"
 #include "app/displayplatform.h"
 #include "app/rendercommand.h"
 #include "app/tform1.h"
@@ -22,6 +24,7 @@
 #include "data/udmfilial.h"
 #include "dialogs/ufoqtdcopias.h"
 #include "dialogs/ufotipoimpr.h"
+#include "platform/fs/drivemap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/widgets/application.h"
 
@@ -67,16 +70,33 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 int main(int argc, char **argv) {
-    if (const auto answered = quorin::answerInformationOption(argc, argv, stdout))
-        return *answered;
-    if (const auto rendered = quorin::runRenderCommand(argc, argv))
-        return *rendered;
-    std::optional<quorin::ViewRequest> view;
+    using Mode = quorin::CommandLine::Mode;
+    quorin::CommandLine line;
     try {
-        view = quorin::viewRequest(argc, argv);
-    } catch (const quorin::ViewUsageError &e) {
-        std::fprintf(stderr, "quorin: %s\nTry 'quorin --help' for more information.\n", e.what());
-        return 1;
+        line = quorin::parseCommandLine(argc, argv);
+    } catch (const quorin::UsageError &e) {
+        return quorin::reportUsageError(e);
+    }
+    switch (line.mode) {
+    case Mode::Help:
+    case Mode::Version:
+        return quorin::answerInformationOption(line.mode, stdout);
+    case Mode::Render:
+        return quorin::runRenderCommand(line, argv);
+    case Mode::Diagnose:
+        return quorin::runDiagnosis();
+    case Mode::View:
+    case Mode::Job:
+        break;
+    }
+    std::optional<quorin::ViewRequest> view;
+    if (line.mode == Mode::View)
+        view = quorin::viewRequest(line);
+    if (!view) {
+        // A map that hides another, or gives no drive, is said at every run:
+        // the job's errors alone would not tell which map is in use.
+        for (const std::string &warning : quorin::fs::DriveMap::current().warnings())
+            std::fprintf(stderr, "quorin: %s\n", warning.c_str());
     }
     const quorin::DisplayEnvironment environment = quorin::displayEnvironment();
     const std::optional<std::string> platform = quorin::displayPlatform(environment);

@@ -34,7 +34,6 @@ struct Request {
 
 struct Failure {
     std::string message;
-    bool usage = false;
 };
 
 // A report's bytes: mapped when it is a regular file (the pages read it twice
@@ -107,59 +106,6 @@ private:
     std::vector<char> m_copy;
 };
 
-Request parse(int argc, const char *const *argv) {
-    Request request;
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc && argv[i]; ++i) {
-        const std::string_view argument(argv[i]);
-        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
-            operands.emplace_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--render")
-            continue;
-        std::string_view name = argument, value;
-        bool hasValue = false;
-        if (const std::size_t eq = argument.find('='); eq != std::string_view::npos) {
-            name = argument.substr(0, eq);
-            value = argument.substr(eq + 1);
-            hasValue = true;
-        }
-        if (name != "--charset" && name != "--media")
-            throw Failure{"unrecognized option '" + std::string(argument) + "'", true};
-        if (!hasValue) {
-            if (i + 1 >= argc || !argv[i + 1])
-                throw Failure{"option '" + std::string(name) + "' requires an argument", true};
-            value = argv[++i];
-        }
-        if (name == "--charset") {
-            const auto charset = pages::charsetByName(value);
-            if (!charset)
-                throw Failure{"invalid character set '" + std::string(value) +
-                              "' (windows-1252, cp437, cp850 or cp860)"};
-            request.options.charset = *charset;
-        } else {
-            if (!pages::mediaSize(value))
-                throw Failure{"invalid media '" + std::string(value) + "'"};
-            request.options.media = std::string(value);
-        }
-    }
-    if (operands.size() < 2)
-        throw Failure{operands.empty() ? "missing operand after '--render'"
-                                       : "missing operand after '" + operands[0] + "'",
-                      true};
-    if (operands.size() > 2)
-        throw Failure{"extra operand '" + operands[2] + "'", true};
-    request.report = operands[0];
-    request.out = operands[1];
-    return request;
-}
-
 void render(const Request &request) {
     ReportBytes report(request.report);
     const pages::ReportDocument document(report.bytes(), request.options,
@@ -191,22 +137,9 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
 
 } // namespace
 
-bool asksForRender(int argc, const char *const *argv) {
-    for (int i = 1; i < argc && argv[i]; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--")
-            break;
-        if (argument == "--render")
-            return true;
-    }
-    return false;
-}
-
-std::optional<int> runRenderCommand(int &argc, char **argv) {
-    if (!asksForRender(argc, argv))
-        return std::nullopt;
+int runRenderCommand(const CommandLine &line, char **argv) {
     try {
-        const Request request = parse(argc, argv);
+        const Request request{line.operands.at(0), line.operands.at(1), line.options};
         // The PDF writer builds each page's content and its compressed copy
         // in buffers that grow and go: kept by the allocator rather than given back to the system
         // and faulted in again for every page.
@@ -221,8 +154,6 @@ std::optional<int> runRenderCommand(int &argc, char **argv) {
         return 0;
     } catch (const Failure &failure) {
         std::fprintf(stderr, "quorin: %s\n", failure.message.c_str());
-        if (failure.usage)
-            std::fprintf(stderr, "Try 'quorin --help' for more information.\n");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "quorin: %s\n", e.what());
     }

@@ -1,43 +1,31 @@
 // quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]: writes the
 // pages that a page printer gets for a report, without a display.
 //
-// The arguments are read in order up to a lone "--" (what follows is an
-// operand). When one of them is "--render", the program renders and exits
-// instead of running its job; --help and --version are still answered first
-// (commandline.h). Then:
-//   REPORT, OUT.pdf   the first two operands; OUT.pdf "-" is standard output
-//   --charset NAME    the character set of the bytes 0x80-0xFF, as
-//                     pages::charsetByName() takes it (windows-1252, cp437,
-//                     cp850, cp860); windows-1252 by default
+// The command line (commandline.h) gives:
+//   REPORT, OUT.pdf   the two operands; OUT.pdf "-" is standard output
+//   --charset NAME    the character set of the bytes 0x80-0xFF
+//                     (windows-1252, the default, cp437, cp850, cp860)
 //   --media NAME      the page size, a name pages::mediaSize() knows (a PWG
 //                     name such as iso_a4_210x297mm, or A4, Letter, ...); A4
 //                     by default
-// Both also as --charset=NAME, --media=NAME. The pages are written as PDF
-// straight from their layout: no display, no platform plugin.
+// The pages are written as PDF straight from their layout: no display, no
+// platform plugin.
 //
 // Exit codes and messages on standard error, as GNU tools give them:
 //   0  OUT.pdf written
 //   1  "quorin: REPORT: No such file or directory" (any error opening or
 //      reading REPORT, with the system's text), "quorin: OUT.pdf: REASON"
-//      (writing it), "quorin: invalid character set 'X'", "quorin: invalid
-//      media 'X'", "quorin: missing operand after '--render'", "quorin: extra
-//      operand 'X'", "quorin: option '--media' requires an argument",
-//      "quorin: unrecognized option 'X'" (the usage errors followed by "Try
-//      'quorin --help' for more information."), or the message of any other
-//      failure (a font file that cannot be loaded).
+//      (writing it), or the message of any other failure (a font file that
+//      cannot be loaded); the usage errors are the command line's.
 // On a failure OUT.pdf may be left incomplete.
 #pragma once
 
-#include <optional>
+#include "app/commandline.h"
 
 namespace quorin {
 
-// Whether the arguments ask for --render.
-bool asksForRender(int argc, const char *const *argv);
-
-// Renders as the arguments ask and returns the exit code; none when they do
-// not ask for --render. `argc` and `argv` are those of main (the
-// QCoreApplication takes them).
-std::optional<int> runRenderCommand(int &argc, char **argv);
+// Renders as the command line (mode Render) asks and returns the exit code.
+// `argv` is main's (the QCoreApplication takes its program name).
+int runRenderCommand(const CommandLine &line, char **argv);
 
 } // namespace quorin

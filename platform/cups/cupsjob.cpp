@@ -200,6 +200,28 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
     }
 }
 
+CupsJob::Plan CupsJob::plan(std::string_view server, std::string_view queue) {
+    Private p;
+    p.host = isDefaultScheduler(server) ? std::string(cupsServer()) : std::string(server);
+    p.queue = std::string(queue);
+    p.http = httpConnect2(p.host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                          nullptr);
+    if (!p.http)
+        throw EInOutError(IoCode::BadNetPath);
+    p.dest = cupsGetNamedDest(p.http, p.queue.c_str(), nullptr);
+    if (!p.dest) {
+        const ipp_status_t status = cupsLastError();
+        throw EInOutError(status <= IPP_STATUS_OK_EVENTS_COMPLETE ? 67 : codeForStatus(status));
+    }
+    p.info = cupsCopyDestInfo(p.http, p.dest);
+    if (!p.info)
+        throw EInOutError(codeForStatus(cupsLastError()));
+    Plan plan;
+    plan.pages = outputFor(p.queue, p.facts()) == QueueOutput::Pages;
+    plan.options = p.renderOptions();
+    return plan;
+}
+
 CupsJob::~CupsJob() {
     abandon();
 }

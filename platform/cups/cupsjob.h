@@ -50,6 +50,7 @@
 // nothing.
 #pragma once
 
+#include "platform/pages/reportdocument.h"
 #include "platform/rtl/outputtarget.h"
 
 #include <memory>
@@ -80,6 +81,15 @@ public:
 
     // Maps an IPP status of the scheduler onto the codes above.
     static int codeForStatus(int ippStatus);
+
+    // What a job on the queue would get, found as a job finds it but without
+    // creating one: its pages or its bytes, and the pages' character set and
+    // media. Throws as the constructor does before it creates the job.
+    struct Plan {
+        bool pages = false;
+        pages::RenderOptions options;
+    };
+    static Plan plan(std::string_view server, std::string_view queue);
 
 private:
     void sendPages();

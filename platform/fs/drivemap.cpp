@@ -4,11 +4,15 @@
 #include "directoryreader.h"
 #include "os.h"
 #include "platform/rtl/asciicase.h"
+#include "platform/rtl/inouterror.h"
 #include "platform/rtl/scopedoverride.h"
 #include "windowsname.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorin::fs {
 
@@ -66,30 +70,62 @@ DriveMap::Places DriveMap::Places::fromEnvironment() {
     return places;
 }
 
+std::vector<DriveMap::Places::Candidate> DriveMap::Places::candidates() const {
+    std::vector<Candidate> list;
+    const auto add = [&](std::string name, std::optional<std::string> folder) {
+        Candidate c{std::move(name), std::move(folder)};
+        c.exists = c.folder && isDirectory(*c.folder);
+        list.push_back(std::move(c));
+    };
+    add("$QUORIN_DOSDEVICES", quorinDosdevices);
+    add("$WINEPREFIX/dosdevices",
+        winePrefix ? std::optional(*winePrefix + "/dosdevices") : std::nullopt);
+    add("~/.wine/dosdevices", home ? std::optional(*home + "/.wine/dosdevices") : std::nullopt);
+    if (!systemFolder.empty())
+        add("the system-wide map", systemFolder);
+    // $QUORIN_DOSDEVICES is taken even when it does not exist; the others
+    // only when they do.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].folder && (i == 0 || list[i].exists)) {
+            list[i].wins = true;
+            break;
+        }
+    }
+    return list;
+}
+
 std::optional<std::string> DriveMap::Places::folder() const {
-    if (quorinDosdevices)
-        return quorinDosdevices;
-    if (winePrefix && isDirectory(*winePrefix + "/dosdevices"))
-        return *winePrefix + "/dosdevices";
-    if (home && isDirectory(*home + "/.wine/dosdevices"))
-        return *home + "/.wine/dosdevices";
-    if (!systemFolder.empty() && isDirectory(systemFolder))
-        return systemFolder;
+    for (const Candidate &c : candidates())
+        if (c.wins)
+            return c.folder;
     return std::nullopt;
 }
 
-DriveMap::DriveMap(const Places &places) {
+DriveMap::DriveMap(const Places &places) : m_candidates(places.candidates()) {
     if (const std::optional<std::string> folder = places.folder()) {
         m_folder = *folder;
         while (m_folder.size() > 1 && m_folder.back() == '/')
             m_folder.pop_back();
         // Byte order, first one kept: "C:" wins over "c:".
-        for (const std::string &name : DirectoryReader::namesOf(m_folder)) {
+        std::vector<std::string> names;
+        try {
+            DirectoryReader dir(m_folder);
+            while (const struct dirent *e = dir.next())
+                names.emplace_back(e->d_name);
+        } catch (const EInOutError &e) {
+            m_readError = e.systemError() ? e.systemError() : EIO;
+            names.clear();
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names) {
             const std::string key = lowerAscii(name);
-            if (key.size() == 2 && key[1] == ':' && isDriveLetter(key[0]))
-                m_drives.emplace(key[0], entryTarget(m_folder, name, true));
-            else if (const auto device = reservedDeviceName(name))
-                m_devices.emplace(*device, entryTarget(m_folder, name, false));
+            if (key.size() == 2 && key[1] == ':' && isDriveLetter(key[0])) {
+                if (m_drives.emplace(key[0], entryTarget(m_folder, name, true)).second)
+                    m_driveEntries.emplace(key[0], name);
+            } else if (const auto device = reservedDeviceName(name)) {
+                if (m_devices.emplace(*device, entryTarget(m_folder, name, false)).second)
+                    m_deviceEntries.emplace(*device, name);
+            }
         }
     } else {
         m_drives.emplace('c', "/");
@@ -108,6 +144,78 @@ DriveMap::DriveMap(const Places &places) {
     for (const auto &[letter, root] : m_drives)
         if (auto c = canonical(root))
             m_canonicalRoots.emplace(letter, *c);
+}
+
+std::string DriveMap::driveEntry(char letter) const {
+    const auto it = m_driveEntries.find(lowerAscii(letter));
+    return it == m_driveEntries.end() ? std::string() : it->second;
+}
+
+// What keeps the map's folder from giving drives; empty when nothing does.
+std::string DriveMap::folderProblem() const {
+    if (m_readError == 0)
+        return {};
+    if (m_readError == ENOENT)
+        return "the drive map " + m_folder + " does not exist";
+    return "the drive map " + m_folder + " cannot be read: " + std::strerror(m_readError) +
+           " (let its users list it: chmod a+rx " + m_folder + ")";
+}
+
+bool DriveMap::mapsDevice(std::string_view reservedName) const {
+    return m_deviceEntries.contains(std::string(reservedName));
+}
+
+std::vector<std::string> DriveMap::warnings() const {
+    std::vector<std::string> lines;
+    const Places::Candidate *inUse = nullptr;
+    for (const Places::Candidate &c : m_candidates) {
+        if (c.wins)
+            inUse = &c;
+        else if (inUse && c.exists)
+            lines.push_back("the drive map " + m_folder + " (" + inUse->name +
+                            ") hides the drive map " + *c.folder + " (" + c.name +
+                            "), which is not read");
+    }
+    if (const std::string problem = folderProblem(); !problem.empty())
+        lines.push_back(problem + ": no drive is mapped");
+    return lines;
+}
+
+std::string DriveMap::whyNoDrive(char letter) const {
+    const std::string drive = "drive " + std::string{upperAscii(letter), ':'} + " is not mapped: ";
+    if (m_folder.empty())
+        return drive + "no drive map is in use, and without one only C: and Z: are (both /)";
+    if (const std::string problem = folderProblem(); !problem.empty())
+        return drive + problem;
+    const std::string link = m_folder + "/" + std::string{lowerAscii(letter), ':'};
+    return drive + "the drive map " + m_folder + " has no link " + link +
+           " (make it: ln -s FOLDER " + link + ")";
+}
+
+std::string DriveMap::whyDriveUnreachable(char letter) const {
+    const std::string drive{upperAscii(letter), ':'};
+    const auto root = m_drives.find(lowerAscii(letter));
+    if (root == m_drives.end())
+        return whyNoDrive(letter);
+    struct stat st {};
+    const int error = os().stat(root->second.c_str(), &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)                     ? 0
+                                                                : ENOTDIR;
+    std::string text = "drive " + drive + " is ";
+    const std::string entry = driveEntry(letter);
+    if (entry.empty()) {
+        text += "the built-in " + root->second;
+    } else {
+        const std::string link = m_folder + "/" + entry;
+        char buffer[PATH_MAX];
+        const ssize_t n = os().readlink(link.c_str(), buffer, sizeof buffer - 1);
+        text += n >= 0 ? "the link " + link + " -> " + std::string(buffer, std::size_t(n)) +
+                             " of the drive map " + m_folder
+                       : "the folder " + link + " of the drive map " + m_folder;
+        if (n >= 0 && root->second != std::string(buffer, std::size_t(n)))
+            text += " (" + root->second + ")";
+    }
+    return text + (error ? ": " + std::string(std::strerror(error)) : ": a folder");
 }
 
 DriveMap &DriveMap::current() {

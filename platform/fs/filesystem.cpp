@@ -156,8 +156,11 @@ FileSystem::Resolved FileSystem::resolve(const WindowsPath &name) const {
     case Kind::DriveAbsolute:
     case Kind::DriveRelative: {
         const auto it = m_map.drives().find(name.drive());
-        if (it == m_map.drives().end())
-            throw EInOutError(IoCode::PathNotFound);
+        if (it == m_map.drives().end()) {
+            EInOutError e(IoCode::PathNotFound);
+            e.because(m_map.whyNoDrive(name.drive()));
+            throw e;
+        }
         r.root = Resolved::Root::Drive;
         r.drive = name.drive();
         r.rootPath = it->second;
@@ -277,8 +280,12 @@ void FileSystem::setCurrentDirectory(std::string_view winName) {
 }
 
 void FileSystem::enter(const Resolved &r) {
-    if (r.rootMissing)
-        throw EInOutError(IoCode::NotReady); // the drive is not ready
+    if (r.rootMissing) {
+        EInOutError e(IoCode::NotReady); // the drive is not ready
+        if (r.root == Resolved::Root::Drive)
+            e.because(m_map.whyDriveUnreachable(r.drive));
+        throw e;
+    }
     if (r.stopAt < r.components.size()) {
         const bool last = r.stopAt + 1 == r.components.size();
         switch (r.stopKind) {

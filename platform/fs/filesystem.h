@@ -45,6 +45,9 @@
 //   a folder on the way, or the name, is a file  3
 //   access refused                           5  "File access denied"
 //   anything else                            the errno table (inouterror.h)
+// An unknown drive's error and a missing drive target's carry the map's own
+// account of it as their cause (drivemap.h: whyNoDrive, whyDriveUnreachable),
+// which names the map, the link and its target.
 //
 // fileExists/directoryExists never throw: any failure, an unknown drive or
 // an invalid name included, is simply "does not exist". Only a regular file

@@ -34,12 +34,20 @@ EInOutError &EInOutError::about(std::string operation, std::string linuxPath) & 
     return *this;
 }
 
+EInOutError &EInOutError::because(std::string cause) & {
+    if (m_cause.empty())
+        m_cause = std::move(cause);
+    return *this;
+}
+
 std::string EInOutError::detail() const {
     std::string out = m_operation;
     if (!m_linuxPath.empty())
         out += (out.empty() ? "" : " ") + m_linuxPath;
     if (m_errno != 0)
         out += (out.empty() ? "" : ": ") + std::string(std::strerror(m_errno));
+    if (!m_cause.empty())
+        out += (out.empty() ? "" : m_errno != 0 ? "; " : ": ") + m_cause;
     return out;
 }
 

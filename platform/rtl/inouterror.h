@@ -20,9 +20,13 @@
 // Linux path and the system's own text for the error (strerror of the errno
 // it came from). about() records the first two where the failure is caught
 // with a path at hand (the innermost caller wins); fromErrno() records the
-// errno. detail() puts them in one line, "open for writing /dev/lp0: No such
-// device or address", which the error box's caller writes to standard error;
-// the box itself shows the Windows text alone.
+// errno. because() adds what in the set-up causes the failure and its fix
+// where one is known ("drive C: is the link /etc/quorin/dosdevices/c: ->
+// /srv/c of the drive map /etc/quorin/dosdevices: No such file or
+// directory"). detail() puts them in one line, "open for writing /dev/lp0:
+// No such device or address", which the error box shows in its detail area
+// and its caller writes to standard error; the box's text is the Windows
+// text alone.
 #pragma once
 
 #include "exceptions.h"
@@ -42,7 +46,11 @@ public:
     const std::string &operation() const noexcept { return m_operation; }
     const std::string &linuxPath() const noexcept { return m_linuxPath; }
     int systemError() const noexcept { return m_errno; } // 0 when none
-    // "OPERATION PATH: ERRNO TEXT", any part that is known; empty when none.
+    // The cause in the set-up, when none is recorded yet.
+    EInOutError &because(std::string cause) &;
+    const std::string &cause() const noexcept { return m_cause; }
+    // "OPERATION PATH: ERRNO TEXT; CAUSE" ("OPERATION PATH: CAUSE" without
+    // an errno), any part that is known; empty when none.
     std::string detail() const override;
 
     // The message of the I/O error table for a code.
@@ -71,7 +79,7 @@ public:
 private:
     int m_code;
     int m_errno = 0;
-    std::string m_operation, m_linuxPath;
+    std::string m_operation, m_linuxPath, m_cause;
 };
 
 } // namespace quorin

@@ -14,21 +14,26 @@
 namespace quorin {
 
 namespace {
-// The error box. Ctrl+C copies its caption, text and button as plain text,
-// the way the suite's users copy an error into a support request.
+// The error box. Ctrl+C copies its caption, text, button and detail as
+// plain text, the way the suite's users copy an error into a support request.
 class CopyableMessageBox : public QMessageBox {
 public:
-    CopyableMessageBox(const QString &caption, const QString &text)
+    CopyableMessageBox(const QString &caption, const QString &text, const QString &detail)
         : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
         setWindowModality(Qt::ApplicationModal);
+        if (!detail.isEmpty())
+            setDetailedText(detail);
     }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override {
         if (event == QKeySequence::Copy) {
             const QString rule = QStringLiteral("---------------------------\n");
-            QGuiApplication::clipboard()->setText(rule + windowTitle() + '\n' + rule + text() +
-                                                  '\n' + rule + QStringLiteral("OK\n") + rule);
+            QString copy = rule + windowTitle() + '\n' + rule + text() + '\n' + rule +
+                           QStringLiteral("OK\n") + rule;
+            if (!detailedText().isEmpty())
+                copy += detailedText() + '\n' + rule;
+            QGuiApplication::clipboard()->setText(copy);
             event->accept();
             return;
         }
@@ -38,8 +43,11 @@ protected:
 
 } // namespace
 
-void ErrorBox::show(const std::string &caption, const std::string &text) {
-    CopyableMessageBox box(QString::fromStdString(caption), ansiToQString(text));
+void ErrorBox::show(const std::string &caption, const std::string &text,
+                    const std::string &detail) {
+    // The detail holds Linux paths and the system's texts: UTF-8.
+    CopyableMessageBox box(QString::fromStdString(caption), ansiToQString(text),
+                           QString::fromStdString(detail));
     box.exec();
 }
 
@@ -74,21 +82,22 @@ std::string Application::errorBoxText(std::string_view message) {
 
 void Application::showException(const std::exception &e) {
     // The box shows the Windows text; what an administrator needs beside it
-    // (the Linux object, the system's own text) goes to standard error.
-    if (const auto *known = dynamic_cast<const Exception *>(&e)) {
-        if (const std::string detail = known->detail(); !detail.empty()) {
-            const std::string line =
-                title() + ": " + errorBoxText(e.what()) + " (" + detail + ")\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
-        }
+    // (the Linux object, the system's own text, the fix) goes to standard
+    // error and into the box's detail area.
+    std::string detail;
+    if (const auto *known = dynamic_cast<const Exception *>(&e))
+        detail = known->detail();
+    if (!detail.empty()) {
+        const std::string line = title() + ": " + errorBoxText(e.what()) + " (" + detail + ")\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
     }
-    showErrorBox(e.what());
+    showErrorBox(e.what(), detail);
 }
 
-void Application::showErrorBox(std::string_view message) {
+void Application::showErrorBox(std::string_view message, std::string_view detail) {
     static ErrorBox real;
-    ScopedOverride<ErrorBox>::inUse(real).show(title(), errorBoxText(message));
+    ScopedOverride<ErrorBox>::inUse(real).show(title(), errorBoxText(message), std::string(detail));
 }
 
 } // namespace quorin

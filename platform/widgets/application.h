@@ -12,6 +12,14 @@
 // "!" and a space get nothing); the title as caption; an error icon and one
 // OK button; application-modal. The program goes on running afterwards.
 //
+// Detail: what an administrator needs beside the message (the exception's
+// detail(), exceptions.h: the Linux object, the system's own text, the fix
+// where one is known) goes to standard error as one line, "TITLE: BOX TEXT
+// (DETAIL)", and into the box's detail area (QMessageBox's detailed text,
+// shown by its "Show Details..." button), so a desktop user who never sees
+// standard error can still read it and copy it. A box without a detail has
+// no such button.
+//
 // The box itself is an ErrorBox; tests take its place with
 // ScopedOverride<ErrorBox> and record what would have been shown.
 #pragma once
@@ -24,11 +32,13 @@ namespace quorin {
 
 // Shows one error box and returns when it is dismissed; the real one is a
 // message box with an error icon and one OK button, application-modal, whose
-// Ctrl+C copies its caption, text and button as plain text.
+// Ctrl+C copies its caption, text, button and detail as plain text. An empty
+// detail shows no detail area.
 class ErrorBox {
 public:
     virtual ~ErrorBox() = default;
-    virtual void show(const std::string &caption, const std::string &text);
+    virtual void show(const std::string &caption, const std::string &text,
+                      const std::string &detail);
 };
 
 class Application {
@@ -39,9 +49,10 @@ public:
 
     // Shows the error box for an exception (its message; std::exception's what()).
     // An exception with a detail (exceptions.h) also writes one line to
-    // standard error: "TITLE: BOX TEXT (DETAIL)".
+    // standard error: "TITLE: BOX TEXT (DETAIL)", and the box shows DETAIL in
+    // its detail area.
     static void showException(const std::exception &e);
-    static void showErrorBox(std::string_view message);
+    static void showErrorBox(std::string_view message, std::string_view detail = {});
 };
 
 } // namespace quorin

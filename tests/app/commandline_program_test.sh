@@ -34,6 +34,29 @@ check "--help: names --version" grep -q '^      --version  output version inform
 expect "--help: last line" "Full documentation: man quorin" "$(tail -n 1 "$tmp/out")"
 expect "--help: nothing on standard error" "" "$(cat "$tmp/err")"
 
+expect "--help: the usage lines of every mode" \
+    "$(printf '%s\n' "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]" \
+        "  or:  quorin --view REPORT [--charset NAME] [--media NAME]" "  or:  quorin --diagnose")" \
+    "$(sed -n '2,4p' "$tmp/out")"
+
+# The same words for the same fault in every mode, before any display.
+for mode in "--render a.IMP b.pdf" "--view a.IMP"; do
+    # shellcheck disable=SC2086
+    run $mode --charset utf-8
+    expect "$mode: an invalid character set" \
+        "quorin: invalid character set 'utf-8' (windows-1252, cp437, cp850 or cp860)" "$(cat "$tmp/err")"
+    expect "$mode: exit code" 1 "$(cat "$tmp/rc")"
+    # shellcheck disable=SC2086
+    run $mode --nonsense
+    expect "$mode: an unknown option" \
+        "$(printf '%s\n' "quorin: unrecognized option '--nonsense'" "Try 'quorin --help' for more information.")" \
+        "$(cat "$tmp/err")"
+done
+run --diagnose extra
+expect "--diagnose: an operand" \
+    "$(printf '%s\n' "quorin: extra operand 'extra'" "Try 'quorin --help' for more information.")" \
+    "$(cat "$tmp/err")"
+
 for args in "--version" "-platform xcb --vers" "Tmp1.IMP --version --help"; do
     # shellcheck disable=SC2086
     run $args

@@ -72,6 +72,9 @@ TEST(CommandLine, WhichOptionTheArgumentsAskFor) {
         {{"-help"}, None},
         {{"--HELP"}, None},
         {{"help"}, None},
+        // Wrong arguments of another mode ask for neither.
+        {{"--render"}, None},
+        {{"--view", "a", "b"}, None},
         // After a lone "--" everything is an operand.
         {{"--", "--help"}, None},
         {{"x", "--", "--version"}, None},
@@ -84,6 +87,101 @@ TEST(CommandLine, WhichOptionTheArgumentsAskFor) {
         EXPECT_EQ(informationOption(static_cast<int>(argv.size()), argv.data()), c.expected)
             << "quorin" << shown;
     }
+}
+
+TEST(CommandLine, EveryModeIsReadByTheSameRule) {
+    using enum CommandLine::Mode;
+    const struct {
+        std::vector<const char *> args;
+        CommandLine::Mode mode;
+        std::vector<std::string> operands;
+        pages::Charset charset = pages::Charset::Windows1252;
+        std::string media = "A4";
+    } cases[] = {
+        {{"--render", "a.IMP", "b.pdf"}, Render, {"a.IMP", "b.pdf"}},
+        // Any beginning of a name, "=" or a separate value, in any order.
+        {{"--rend", "a", "--charset=cp850", "b", "--med", "Letter"},
+         Render,
+         {"a", "b"},
+         pages::Charset::Cp850,
+         "Letter"},
+        {{"--view", "r.IMP", "--charset", "CP437"}, View, {"r.IMP"}, pages::Charset::Cp437},
+        {{"--vi", "r.IMP"}, View, {"r.IMP"}},
+        {{"--diagnose"}, Diagnose, {}},
+        {{"--d"}, Diagnose, {}},
+        // "-" and whatever follows a lone "--" are operands.
+        {{"--render", "-", "-"}, Render, {"-", "-"}},
+        {{"--view", "--", "--help"}, View, {"--help"}},
+        // The last value given counts.
+        {{"--view", "r", "--media", "A5", "--media=Letter"}, View, {"r"}, {}, "Letter"},
+        // Without a mode every other argument is ignored.
+        {{"--charset", "bogus", "-platform", "xcb", "x", "y"}, Job, {}},
+    };
+    for (const auto &c : cases) {
+        const auto argv = arguments(c.args);
+        std::string shown;
+        for (const char *a : c.args)
+            shown += std::string(" ") + a;
+        const CommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(line.mode, c.mode) << shown;
+        EXPECT_EQ(line.operands, c.operands) << shown;
+        EXPECT_EQ(line.options.charset, c.charset) << shown;
+        EXPECT_EQ(line.options.media, c.media) << shown;
+    }
+}
+
+TEST(CommandLine, UsageErrorsAreTheSameInEveryMode) {
+    const std::string charsets = "windows-1252, cp437, cp850 or cp860";
+    const struct {
+        std::vector<const char *> args;
+        std::string message;
+        bool tryHelp = true;
+    } cases[] = {
+        {{"--view"}, "missing operand after '--view'"},
+        {{"--render"}, "missing operand after '--render'"},
+        {{"--render", "a"}, "missing operand after 'a'"},
+        {{"--render", "a", "b", "c"}, "extra operand 'c'"},
+        {{"--diagnose", "x"}, "extra operand 'x'"},
+        {{"--view", "a", "--charset", "utf-8"},
+         "invalid character set 'utf-8' (" + charsets + ")",
+         false},
+        {{"--render", "a", "b", "--charset=utf-8"},
+         "invalid character set 'utf-8' (" + charsets + ")",
+         false},
+        {{"--view", "a", "--media", "Foolscap"}, "invalid media 'Foolscap'", false},
+        {{"--view", "a", "--media"}, "option '--media' requires an argument"},
+        {{"--render", "a", "b", "--ch"}, "option '--charset' requires an argument"},
+        {{"--diagnose", "--media", "A4"}, "option '--media' is not taken with '--diagnose'"},
+        {{"--view", "a", "-x"}, "unrecognized option '-x'"},
+        {{"--render", "a", "b", "--platform"}, "unrecognized option '--platform'"},
+        {{"--view", "a", "--nonsense=1"}, "unrecognized option '--nonsense'"},
+        {{"--diagnose", "--view=x"}, "option '--view' doesn't allow an argument"},
+        {{"--render", "a", "b", "--view"}, "'--render' and '--view' cannot be used together"},
+    };
+    for (const auto &c : cases) {
+        const auto argv = arguments(c.args);
+        std::string shown;
+        for (const char *a : c.args)
+            shown += std::string(" ") + a;
+        try {
+            parseCommandLine(static_cast<int>(argv.size()), argv.data());
+            ADD_FAILURE() << "no error for" << shown;
+        } catch (const UsageError &e) {
+            EXPECT_EQ(e.what(), c.message) << shown;
+            EXPECT_EQ(e.tryHelp(), c.tryHelp) << shown;
+        }
+    }
+}
+
+TEST(CommandLine, HelpShowsEveryModeAndEveryOption) {
+    const std::string help = helpText();
+    for (const char *line :
+         {"  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n",
+          "  or:  quorin --view REPORT [--charset NAME] [--media NAME]\n",
+          "  or:  quorin --diagnose\n", "\n      --render REPORT OUT.pdf\n",
+          "\n      --view REPORT\n", "\n      --diagnose\n", "\n      --charset NAME\n",
+          "\n      --media NAME\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
 TEST(CommandLine, AnswersOnTheGivenStreamWithZero) {

@@ -77,10 +77,13 @@ protected:
     RecordingOpen viewer;
     ScopedOverride<shell::DesktopOpen> useViewer{viewer};
     struct BoxRecorder : ErrorBox {
-        void show(const std::string &caption, const std::string &text) override {
+        void show(const std::string &caption, const std::string &text,
+                  const std::string &detail) override {
             texts.push_back(caption + "|" + text);
+            details.push_back(detail);
         }
         std::vector<std::string> texts;
+        std::vector<std::string> details;
     } boxRecorder;
     ScopedOverride<ErrorBox> useBox{boxRecorder};
     std::vector<std::string> &boxes = boxRecorder.texts;
@@ -107,6 +110,8 @@ TEST_F(MainForm, LookupFailureLeavesTheFormAtItsPlaceWithTheFileList) {
     runJob();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], Application::title() + "|File not found.");
+    // The box's detail area names the folder the lookup could not enter.
+    EXPECT_EQ(boxRecorder.details.at(0), "enter folder " + drive.c("NAOEXISTE"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->pos(), QPoint(146, 136));
     auto *list = form->findChild<TFileListBox *>("FL1");

@@ -12,13 +12,16 @@ namespace quorin::test {
 
 class ErrorBoxRecorder : public ErrorBox {
 public:
-    void show(const std::string &caption, const std::string &text) override {
+    void show(const std::string &caption, const std::string &text,
+              const std::string &detail) override {
         captions.push_back(caption);
         texts.push_back(text);
+        details.push_back(detail);
     }
 
     std::vector<std::string> captions;
     std::vector<std::string> texts;
+    std::vector<std::string> details;
 
 private:
     ScopedOverride<ErrorBox> m_use{*this};

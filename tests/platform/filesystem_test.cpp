@@ -277,6 +277,62 @@ TEST(FileSystemMap, WhereTheMapComesFrom) {
     }
 }
 
+// The map says which places it hid, and why a drive is missing or cannot be
+// entered; the file layer's errors carry that as their cause.
+TEST(FileSystemMap, WhatTheMapSaysAboutItself) {
+    test::TempDrive d;
+    for (const char *dir : {"home", "home/.wine", "home/.wine/dosdevices", "prefix",
+                            "prefix/dosdevices", "plainhome", "etc", "etc/dosdevices", "broken"})
+        d.mkdir(dir);
+    d.link("broken/c:", d.path("nowhere"));
+    const std::string map = d.path("map"), home = d.path("home/.wine/dosdevices");
+    const std::string prefix = d.path("prefix/dosdevices"), etc = d.path("etc/dosdevices");
+    const auto hides = [](const std::string &by, const char *byName, const std::string &hidden,
+                          const char *hiddenName) {
+        return "the drive map " + by + " (" + byName + ") hides the drive map " + hidden + " (" +
+               hiddenName + "), which is not read";
+    };
+    const struct {
+        fs::DriveMap::Places places;
+        std::vector<std::string> warnings;
+        std::string cause; // of entering C:\ (empty: it is entered)
+    } cases[] = {
+        {{map, d.path("prefix"), d.path("home"), etc},
+         {hides(map, "$QUORIN_DOSDEVICES", prefix, "$WINEPREFIX/dosdevices"),
+          hides(map, "$QUORIN_DOSDEVICES", home, "~/.wine/dosdevices"),
+          hides(map, "$QUORIN_DOSDEVICES", etc, "the system-wide map")},
+         ""},
+        {{std::nullopt, d.path("nothere"), d.path("home"), etc},
+         {hides(home, "~/.wine/dosdevices", etc, "the system-wide map")},
+         "drive C: is not mapped: the drive map " + home + " has no link " + home +
+             "/c: (make it: ln -s FOLDER " + home + "/c:)"},
+        {{d.path("nomap"), std::nullopt, d.path("plainhome"), d.path("noetc")},
+         {"the drive map " + d.path("nomap") + " does not exist: no drive is mapped"},
+         "drive C: is not mapped: the drive map " + d.path("nomap") + " does not exist"},
+        {{d.path("broken"), std::nullopt, d.path("plainhome"), d.path("noetc")},
+         {},
+         "drive C: is the link " + d.path("broken") + "/c: -> " + d.path("nowhere") +
+             " of the drive map " + d.path("broken") + ": No such file or directory"},
+        {{std::nullopt, std::nullopt, d.path("plainhome"), d.path("noetc")}, {}, ""},
+    };
+    for (const auto &c : cases) {
+        fs::DriveMap drives(c.places);
+        ScopedOverride<fs::DriveMap> use(drives);
+        EXPECT_EQ(drives.warnings(), c.warnings) << drives.folder();
+        std::string cause;
+        try {
+            FileSystem::instance().setCurrentDirectory("C:\\");
+        } catch (const EInOutError &e) {
+            cause = e.cause();
+            EXPECT_NE(e.detail().find(cause), std::string::npos) << e.detail();
+        }
+        EXPECT_EQ(cause, c.cause) << drives.folder();
+    }
+    fs::DriveMap builtIn(fs::DriveMap::Places{{}, {}, d.path("plainhome"), d.path("noetc")});
+    EXPECT_EQ(builtIn.whyNoDrive('d'), "drive D: is not mapped: no drive map is in use, and "
+                                       "without one only C: and Z: are (both /)");
+}
+
 // A relative $QUORIN_DOSDEVICES or $WINEPREFIX is taken against the folder
 // the program is in when the map is read, whatever folder is entered later.
 TEST(FileSystemMap, RelativePlacesAreTakenFromTheStartFolder) {

@@ -155,6 +155,27 @@ TEST(InOutError, CarriesWhatAnAdministratorNeeds) {
     EXPECT_EQ(Exception("plain").detail(), "");
 }
 
+// The cause in the set-up follows what is known, the first one given kept.
+TEST(InOutError, CarriesItsCauseInTheSetUp) {
+    EInOutError bare(IoCode::PathNotFound);
+    bare.because("drive D: is not mapped");
+    bare.because("another cause"); // an outer caller does not overwrite it
+    EXPECT_EQ(bare.cause(), "drive D: is not mapped");
+    EXPECT_EQ(bare.detail(), "drive D: is not mapped");
+    EXPECT_EQ(bare.message(), "Invalid filename");
+
+    EInOutError entered(IoCode::NotReady);
+    entered.because("drive C: is the link m/c: -> /srv/c");
+    entered.about("enter folder", "/srv/c");
+    EXPECT_EQ(entered.detail(), "enter folder /srv/c: drive C: is the link m/c: -> /srv/c");
+
+    EInOutError system = EInOutError::fromErrno(EACCES);
+    system.about("open for writing", "/dev/lp0");
+    system.because("add the user to group lp");
+    EXPECT_EQ(system.detail(), "open for writing /dev/lp0: Permission denied; add the user to "
+                               "group lp");
+}
+
 TEST(AnsiText, Utf8WhenValidElseWindows1252) {
     const struct {
         std::string bytes;
