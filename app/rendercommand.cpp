@@ -4,6 +4,7 @@
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
+#include "platform/rtl/retryoneintr.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,12 +60,10 @@ public:
         }
         char buffer[65536];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); });
             if (n == 0)
                 break;
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
                 const int error = errno;
                 ::close(fd);
                 throw Failure{path + ": " + std::strerror(error)};

@@ -34,12 +34,20 @@ EInOutError &EInOutError::about(std::string operation, std::string linuxPath) & 
     return *this;
 }
 
+EInOutError &EInOutError::because(std::string reason) & {
+    if (m_reason.empty())
+        m_reason = std::move(reason);
+    return *this;
+}
+
 std::string EInOutError::detail() const {
     std::string out = m_operation;
     if (!m_linuxPath.empty())
         out += (out.empty() ? "" : " ") + m_linuxPath;
     if (m_errno != 0)
         out += (out.empty() ? "" : ": ") + std::string(std::strerror(m_errno));
+    else if (!m_reason.empty())
+        out += (out.empty() ? "" : ": ") + m_reason;
     return out;
 }
 
@@ -58,6 +66,7 @@ int EInOutError::codeFromErrno(int err, bool folderMissing) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case EBUSY:
         return codeOf(IoCode::AccessDenied);
     case ETXTBSY:
     case EAGAIN:

@@ -42,7 +42,11 @@ public:
     const std::string &operation() const noexcept { return m_operation; }
     const std::string &linuxPath() const noexcept { return m_linuxPath; }
     int systemError() const noexcept { return m_errno; } // 0 when none
-    // "OPERATION PATH: ERRNO TEXT", any part that is known; empty when none.
+    // Why, in words, for a failure that no system error stands for (a name
+    // Windows refuses, a drive the map does not hold); when none is set yet.
+    EInOutError &because(std::string reason) &;
+    // "OPERATION PATH: ERRNO TEXT" (or ": REASON"), any part that is known;
+    // empty when none.
     std::string detail() const override;
 
     // The message of the I/O error table for a code.
@@ -55,11 +59,20 @@ public:
         return e;
     }
 
+    // A code of the channel's own, with the Linux error that stands for its
+    // cause in the detail (e.g. 206 with ENAMETOOLONG).
+    static EInOutError withCause(int code, int err) {
+        EInOutError e(code);
+        e.m_errno = err;
+        return e;
+    }
+
     // Maps a Linux errno value to a Windows-style code:
     //   ENOENT                       2, or 3 when a folder on the way is missing
     //   ENOTDIR, ENAMETOOLONG, ELOOP 3
     //   EMFILE, ENFILE               4
     //   EACCES, EPERM, EROFS, EISDIR 5
+    //   EBUSY                        5   (a port another program holds)
     //   ETXTBSY, EAGAIN               32  (sharing violation)
     //   ENOSPC, EDQUOT, EFBIG        101
     //   ENXIO, ENODEV                21  (device not ready)
@@ -71,7 +84,7 @@ public:
 private:
     int m_code;
     int m_errno = 0;
-    std::string m_operation, m_linuxPath;
+    std::string m_operation, m_linuxPath, m_reason;
 };
 
 } // namespace quorin
