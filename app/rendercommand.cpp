@@ -175,8 +175,10 @@ void render(const Request &request) {
             if (page + 1 < document.pageCount())
                 report.release(document.pageOffset(page + 1));
         });
-    } catch (const EInOutError &) {
-        throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
+    } catch (const EInOutError &e) {
+        // The errno the failing write left, kept by the error: the one read
+        // here may come from any call since.
+        throw Failure{request.out + ": " + std::strerror(e.systemError() ? e.systemError() : EIO)};
     }
     out.close();
 }
