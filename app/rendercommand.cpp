@@ -4,6 +4,7 @@
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
+#include "platform/rtl/retryoneintr.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,12 +59,10 @@ public:
         }
         char buffer[65536];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); });
             if (n == 0)
                 break;
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
                 const int error = errno;
                 ::close(fd);
                 throw Failure{path + ": " + std::strerror(error)};
@@ -122,8 +121,10 @@ void render(const Request &request) {
             if (page + 1 < document.pageCount())
                 report.release(document.pageOffset(page + 1));
         });
-    } catch (const EInOutError &) {
-        throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
+    } catch (const EInOutError &e) {
+        // The errno the failing write left, kept by the error: the one read
+        // here may come from any call since.
+        throw Failure{request.out + ": " + std::strerror(e.systemError() ? e.systemError() : EIO)};
     }
     out.close();
 }

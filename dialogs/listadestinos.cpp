@@ -2,6 +2,7 @@
 
 #include "platform/fs/filesystem.h"
 #include "platform/fs/inputfile.h"
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
 #include "shared/textutils.h"
@@ -85,15 +86,21 @@ void ListaDestinos::LoadFromFile(StringsList &list, std::string_view winName) {
     fs::InputFile file;
     try {
         file = fs::InputFile::openShared(fs::FileSystem::instance().toLinuxPath(winName));
-    } catch (const EInOutError &) {
-        throw EFOpenError("Cannot open file " + std::string(winName));
+    } catch (const EInOutError &e) {
+        // The box keeps the Windows text; the cause (the Linux file, the
+        // system's text or the code, e.g. a writer's lock: I/O error 32)
+        // goes with it for standard error.
+        std::string cause = e.detail();
+        if (e.systemError() == 0)
+            cause += (cause.empty() ? "" : ": ") + std::string(e.what());
+        throw EFOpenError("Cannot open file " + std::string(winName), cause);
     }
     const std::optional<std::string> content = file.readAll(FileSizeMax);
     if (!content)
         throw EReadError("Cannot load " + std::string(winName) + ": it is larger than 1 MB");
     file.close();
     list.Clear();
-    for (const std::string &line : SplitLines(*content))
+    for (const std::string &line : SplitLines(textFileContent(*content)))
         list.Add(line);
 }
 

@@ -273,6 +273,16 @@ void TfoTipoImpr::reject() {
 }
 
 void TfoTipoImpr::keyPressEvent(QKeyEvent *event) {
+    // With no destination to choose (the list could not be built: a printer
+    // list file that cannot be read, no default printer) OK can print
+    // nothing chosen and may be refused for good: Escape then leaves the
+    // dialog without writing a setting, the one way out on a screen without
+    // a window manager. With destinations listed Escape does nothing.
+    if (event->key() == Qt::Key_Escape && ComboBox1->count() == 0) {
+        event->accept();
+        done(mrCancel);
+        return;
+    }
     if (!takeDialogKey(*this, event))
         QDialog::keyPressEvent(event);
 }

@@ -4,7 +4,9 @@
 #include "platform/device/opendevice.h"
 #include "platform/fs/fileid.h"
 #include "platform/fs/filesystem.h"
+#include "platform/rtl/inouterror.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -15,9 +17,16 @@ constexpr std::size_t MaxDeviceName = 259;
 } // namespace
 
 void CopiaSpool(std::string_view device, std::string_view file) {
+    if (device.size() > MaxDeviceName) {
+        // Windows refuses such a name; cut, it would name another file.
+        EInOutError e = EInOutError::withCause(codeOf(IoCode::NameTooLong), ENAMETOOLONG);
+        e.about("open for writing", std::string(device.substr(0, 40)) + "... (" +
+                                        std::to_string(device.size()) + " characters; at most " +
+                                        std::to_string(MaxDeviceName) + ")");
+        throw e;
+    }
     const std::string spoolPath = fs::FileSystem::instance().toLinuxPath(file);
-    TextWriter out(
-        device::openDevice(device.substr(0, MaxDeviceName), {file, fs::fileIdOf(spoolPath)}));
+    TextWriter out(device::openDevice(device, {file, fs::fileIdOf(spoolPath)}));
     try {
         TextReader in(fs::InputFile::openShared(spoolPath));
         while (!in.eof()) {

@@ -5,9 +5,11 @@
 //
 // In this order, each step checked; the first failure raises EInOutError
 // with its code and stops the copy:
-//   1. the device channel is opened on the device name cut to its first 259
-//      characters (create-always; platform/device/opendevice.h says what a
-//      name means: a port, a shared printer, a file);
+//   1. the device channel is opened on the device name (create-always;
+//      platform/device/opendevice.h says what a name means: a port, a
+//      shared printer, a file). A name longer than 259 characters is
+//      refused, as Windows refuses it, with 206 ("I/O error 206"), and
+//      nothing is opened or created;
 //   2. the spool file is opened for reading, others allowed to read but not
 //      to write (a writer holding a lock: "I/O error 32";
 //      platform/fs/inputfile.h). The device is opened first, so when this

@@ -5,6 +5,7 @@
 #include "platform/fs/inputfile.h"
 #include "platform/fs/wildcard.h"
 #include "platform/fs/windowspath.h"
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/inouterror.h"
 
 namespace quorin {
@@ -26,21 +27,43 @@ std::optional<std::string> LocalizaSpool(JobForm &form) {
 
 std::string pointerLine(const std::string &linuxPath) {
     fs::InputFile file = fs::InputFile::openShared(linuxPath);
+    // The line's bytes as written (after a byte-order mark), up to its end:
+    // a CR or Ctrl-Z, in UTF-16 a unit of either.
     std::string line;
+    TextEncoding encoding = TextEncoding::Bytes;
+    std::size_t width = 1;
+    bool first = true, ended = false;
     char buffer[4096];
-    for (;;) {
+    while (!ended) {
         const std::size_t n = file.read(buffer, sizeof buffer);
         if (n == 0)
             break;
-        const std::string_view chunk(buffer, n);
-        const std::size_t end = chunk.find_first_of("\r\x1a");
-        line.append(chunk.substr(0, end));
-        if (line.size() > PointerLineMax)
+        std::string_view chunk(buffer, n);
+        if (first) {
+            first = false;
+            encoding = textEncodingOf(chunk);
+            chunk.remove_prefix(byteOrderMarkSize(encoding));
+            if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
+                width = 2;
+        }
+        const std::size_t before = line.size();
+        line.append(chunk);
+        for (std::size_t i = before - before % width; i + width <= line.size(); i += width) {
+            const char c = line[encoding == TextEncoding::Utf16BE ? i + 1 : i];
+            const bool high = width == 2 && line[encoding == TextEncoding::Utf16BE ? i : i + 1];
+            if (!high && (c == '\r' || c == '\x1a')) {
+                line.resize(i);
+                ended = true;
+                break;
+            }
+        }
+        if (line.size() / width > PointerLineMax)
             throw EInOutError(IoCode::PathNotFound);
-        if (end != std::string_view::npos)
-            break;
     }
     file.close();
+    if (width == 2)
+        return textFileContent(
+            std::string(encoding == TextEncoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF") + line);
     return line;
 }
 

@@ -6,8 +6,11 @@
 #include "platform/fs/sharinglock.h"
 #include "platform/rtl/inouterror.h"
 
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace quorin::device {
@@ -94,6 +98,40 @@ fs::UniqueFd connectToSocket(const std::string &linuxPath) {
     return fd;
 }
 
+// A port held by one writer at a time: a terminal other than the process's
+// own (/dev/tty, /dev/console: major 5), which is a serial port, a USB
+// serial adapter or a pseudo-terminal standing in for one, or a parallel or
+// USB printer (majors 6 and 180).
+enum class Hold { None, Terminal, Printer };
+
+Hold holdFor(int fd, const struct stat &st) {
+    if (!S_ISCHR(st.st_mode))
+        return Hold::None;
+    const unsigned kind = major(st.st_rdev);
+    if (kind == 6 || kind == 180)
+        return Hold::Printer;
+    if (kind != 5 && ::isatty(fd))
+        return Hold::Terminal;
+    return Hold::None;
+}
+
+// Takes the port for this channel alone, as the system it stands in for
+// opens ports: a flock() every run of this program sees (root included),
+// and on a terminal its exclusive mode, which refuses other programs' opens
+// too. A port another channel holds is refused with 5 (EBUSY kept as the
+// cause); a device that takes no lock is written without one.
+bool takePort(int fd, Hold hold) {
+    if (hold == Hold::None)
+        return false;
+    if (retryOnEintr([&] { return os().flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+        if (errno == EWOULDBLOCK)
+            throw EInOutError::fromErrno(EBUSY);
+        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+            throw EInOutError::fromErrno(errno);
+    }
+    return hold == Hold::Terminal && ::ioctl(fd, TIOCEXCL) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
@@ -131,10 +169,14 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
             throw EInOutError::fromErrno(errno);
     }
 
+    const bool exclusive = takePort(fd.get(), holdFor(fd.get(), st));
+
     const int current = os().fcntlInt(fd.get(), F_GETFL, 0);
     if (current < 0 || os().fcntlInt(fd.get(), F_SETFL, current & ~O_NONBLOCK) != 0)
         throw EInOutError::fromErrno(errno);
-    return std::unique_ptr<DeviceFile>(new DeviceFile(std::move(fd), st));
+    auto file = std::unique_ptr<DeviceFile>(new DeviceFile(std::move(fd), st));
+    file->m_exclusive = exclusive;
+    return file;
 }
 
 DeviceFile::DeviceFile(fs::UniqueFd fd, const struct stat &st)
@@ -171,6 +213,13 @@ void DeviceFile::write(std::string_view bytes) {
     }
 }
 
+void DeviceFile::leavePort() noexcept {
+    // The terminal's exclusive mode outlives this descriptor when another
+    // one is open on it: it is left before closing.
+    if (std::exchange(m_exclusive, false) && m_fd)
+        ::ioctl(m_fd.get(), TIOCNXCL);
+}
+
 void DeviceFile::release() noexcept {
     if (!m_pipeMasked)
         return;
@@ -188,6 +237,7 @@ void DeviceFile::release() noexcept {
 }
 
 void DeviceFile::close() {
+    leavePort();
     try {
         m_fd.close();
     } catch (...) {
@@ -198,6 +248,7 @@ void DeviceFile::close() {
 }
 
 void DeviceFile::abandon() noexcept {
+    leavePort();
     m_fd.reset();
     release();
 }

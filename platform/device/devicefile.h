@@ -22,6 +22,15 @@
 //   the channel closes. Nobody listening, or a listener whose queue is full,
 //   is 21 (the device is not ready); a datagram socket is 105.
 //
+//   A port is held by one channel at a time, as Windows opens ports: a
+//   terminal other than the process's own (a serial port, a USB serial
+//   adapter, a pseudo-terminal standing in for one) and a parallel or USB
+//   printer take an exclusive flock() (which every run of this program sees,
+//   root's included) and a terminal also its exclusive mode (TIOCEXCL, which
+//   refuses other programs' opens), both given up when the channel closes.
+//   A port another channel holds is "File access denied" (5; the cause kept
+//   is EBUSY) and nothing is written to it.
+//
 //   A device refused for want of permission (EACCES, EPERM) is "File access
 //   denied" (5), and one line on standard error names the Linux device, its
 //   owner group and the fix (devicerefusal.h).
@@ -93,10 +102,12 @@ public:
 private:
     DeviceFile(fs::UniqueFd fd, const struct stat &st);
     void release() noexcept;
+    void leavePort() noexcept;
 
     fs::UniqueFd m_fd;
     fs::FileId m_id;
     bool m_characterDevice;
+    bool m_exclusive = false;  // a terminal's exclusive mode set by us
     bool m_pipeMasked = false; // SIGPIPE blocked by us
     bool m_pipeWasPending = false;
     bool m_gotPipe = false;

@@ -97,6 +97,19 @@ std::string DeviceRefusal::detail() const {
                        "; the device (" + modeText(mode) + " " + owner + ":" + group +
                        ") belongs to group " + group;
     const bool groupMayWrite = (mode & S_IWGRP) != 0;
+    if (group == "root" || group == "0") {
+        // The system's own group is no group to put users in: it would give
+        // them far more than this port.
+        const std::string base = path.substr(path.rfind('/') + 1);
+        const std::string portGroup = base.rfind("tty", 0) == 0 ? "dialout" : "lp";
+        return text +
+               ", the system's own group, which no user should be put in: give the "
+               "device a group of its own with a device rule (udev), e.g. GROUP=\"" +
+               portGroup +
+               "\", MODE=\"0660\" in a file under /etc/udev/rules.d, and add the user " + user +
+               " to group " + portGroup + " (sudo adduser " + user + " " + portGroup +
+               "), then log in again";
+    }
     if (groupMayWrite && !sessionInGroup && listedInGroup)
         return text + ", and the user " + user +
                " was added to it after this session began: log in again";

@@ -16,7 +16,10 @@
 //      in again"
 //   the process is in the group and still refused (an access list or a
 //   security module), or the group may not write: the device's mode and
-//   owner, and that its access rule must give group lp write access.
+//   owner, and that its access rule must give group lp write access;
+//   a device of group root: never that group (it is the system's own), but a
+//   device rule (udev) giving it group lp (a printer) or dialout (a serial
+//   port, tty*) and the user added to that group.
 // Ports are usually owned by group lp (printers) or dialout (serial ports).
 #pragma once
 

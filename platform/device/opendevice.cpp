@@ -40,10 +40,29 @@ struct Final {
     bool regular = false;
 };
 
+// True when `path` lies in the kernel's process file system (/proc, which
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N lead to): its links are the
+// kernel's own, which the open follows to the object itself (a pipe, a
+// socket, a deleted file), and whose text ("pipe:[4242]") is no path.
+bool kernelLink(const std::string &path) {
+    char resolved[PATH_MAX];
+    if (!os().realpath(folderOf(path).c_str(), resolved))
+        return false;
+    const std::string folder(resolved);
+    return folder == "/proc" || folder.rfind("/proc/", 0) == 0;
+}
+
 Final finalTarget(std::string path) {
     for (int hops = 0; hops <= MaxLinks; ++hops) {
         struct stat st {};
-        if (os().lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (os().lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && kernelLink(path)) {
+            Final f;
+            f.path = path;
+            f.exists = os().stat(path.c_str(), &st) == 0;
+            f.regular = f.exists && S_ISREG(st.st_mode);
+            return f;
+        }
+        if (S_ISLNK(st.st_mode)) {
             char buffer[PATH_MAX];
             const ssize_t n = os().readlink(path.c_str(), buffer, sizeof buffer - 1);
             if (n < 0)
@@ -91,6 +110,37 @@ std::unique_ptr<OutputTarget> openResolved(const std::string &linuxPath,
 
 } // namespace
 
+namespace {
+
+// Why Windows refuses a name, for the error's detail.
+std::string refusalOf(int code) {
+    switch (code) {
+    case 2:
+        return "the device namespace holds nothing by that name";
+    case 3:
+        return "no such drive or share in the drive map, or an incomplete network name";
+    case 53:
+        return "the network path was not found (no such server)";
+    case 67:
+        return "the network name cannot be found (no such share)";
+    case 123:
+        return "a name Windows cannot create: a character it does not allow (< > : \" | * ? "
+               "or a control character), a stream name, a final separator or a last part of "
+               "blanks and dots";
+    default:
+        return "the name is refused";
+    }
+}
+
+EInOutError refused(int code, std::string_view name) {
+    EInOutError e(code);
+    e.about("open for writing", std::string(name));
+    e.because(refusalOf(code));
+    return e;
+}
+
+} // namespace
+
 std::unique_ptr<OutputTarget> openDevice(std::string_view name, const DeviceRequest &request) {
     const fs::WindowsPath path = fs::WindowsPath::classify(name);
     const fs::FileSystem &files = fs::FileSystem::instance();
@@ -101,15 +151,23 @@ std::unique_ptr<OutputTarget> openDevice(std::string_view name, const DeviceRequ
     if (const auto queue = TPrinter::instance().destinationForPort(name))
         return std::make_unique<cups::CupsJob>(queue->server, queue->name, request.jobTitle);
     if (path.error() != 0)
-        throw EInOutError(path.error());
+        throw refused(path.error(), name);
     if (path.isShareRoot()) {
         if (const auto share = files.map().share(path.server(), path.share()))
             return openResolved(share->root, request);
         return std::make_unique<cups::CupsJob>(path.server(), path.share(), request.jobTitle);
     }
     if (const int code = path.fileError())
-        throw EInOutError(code);
-    return openResolved(files.toLinuxPath(path), request);
+        throw refused(code, name);
+    std::string linuxPath;
+    try {
+        linuxPath = files.toLinuxPath(path);
+    } catch (EInOutError &e) {
+        e.about("open for writing", std::string(name));
+        e.because(refusalOf(e.errorCode()));
+        throw;
+    }
+    return openResolved(linuxPath, request);
 }
 
 } // namespace quorin::device

@@ -25,7 +25,10 @@
 //     (platform/fs/filesystem.h), a relative name landing in the current
 //     directory.
 // Where a device, share or file name leads is decided by what it finally
-// is, its links followed however they are written (relative, chained): a
+// is, its links followed however they are written (relative, chained), up to
+// a link of the kernel's process file system (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N), which the open itself follows to the object (a pipe, a
+// socket, a file): a
 // regular file, wherever it lives, is emptied first (create-always); a
 // device, FIFO or socket is just opened; nothing there under /dev is "File
 // not found" and nothing is created; nothing there elsewhere is a file to be

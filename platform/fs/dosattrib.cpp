@@ -47,17 +47,24 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t w
     return value;
 }
 
-// The binary part (dosattrib.h): the attributes when it is a block of
-// version 3, 4 or 5 that marks them valid.
-std::optional<std::uint32_t> parseBlock(std::string_view block) {
-    if (block.size() < DosBlockAttribOffset + 4)
+// The binary part (dosattrib.h) of a value whose text ends with the NUL at
+// `nul`: the attributes when it is a block of version 3, 4 or 5 that marks
+// them valid.
+std::optional<std::uint32_t> parseBlock(std::string_view value, std::size_t nul) {
+    std::size_t at = nul + 1;
+    at += at % 2;
+    if (value.size() < at + 4)
         return std::nullopt;
-    const std::uint32_t version = littleEndian(block, 0, 2);
-    if (littleEndian(block, 2, 2) != version || version < 3 || version > 5)
+    const std::uint32_t version = littleEndian(value, at, 2);
+    if (littleEndian(value, at + 2, 2) != version || version < 3 || version > 5)
         return std::nullopt;
-    if ((littleEndian(block, 4, 4) & DosValidAttrib) == 0)
+    at += 4;
+    at += (4 - at % 4) % 4;
+    if (value.size() < at + 8)
         return std::nullopt;
-    return littleEndian(block, DosBlockAttribOffset, 4);
+    if ((littleEndian(value, at, 4) & DosValidAttrib) == 0)
+        return std::nullopt;
+    return littleEndian(value, at + 4, 4);
 }
 
 } // namespace
@@ -65,7 +72,7 @@ std::optional<std::uint32_t> parseBlock(std::string_view block) {
 std::optional<std::uint32_t> parseDosAttrib(std::string_view value) {
     const std::size_t nul = value.find('\0');
     if (nul != std::string_view::npos) {
-        if (const auto bits = parseBlock(value.substr(nul + 1)))
+        if (const auto bits = parseBlock(value, nul))
             return bits;
     }
     return parseText(value.substr(0, nul));

@@ -6,11 +6,14 @@
 //     archive). Leading blanks are skipped, the digits end at the first byte
 //     that is no hex digit; no "0x", no digits or more than 32 bits: no
 //     attributes from the text. Samba's current versions leave it empty.
-//   - binary: a little-endian block, the version as uint16 twice (the
-//     version, then the union's discriminant), then for versions 3, 4 and 5
-//     the uint32 valid flags and the uint32 attributes (at offset 8; after
-//     them come sizes and times, which are not needed here). The attributes
-//     count when bit 0x1 of the valid flags (attributes valid) is set.
+//   - binary: Samba's NDR layout, little-endian and aligned from the head
+//     of the value: after the NUL, padding to an even offset, the version as
+//     uint16 twice (the version, then the union's discriminant), padding to
+//     a multiple of four, then for versions 3, 4 and 5 the uint32 valid flags
+//     and the uint32 attributes (after them come sizes and times, which are
+//     not needed here). The attributes count when bit 0x1 of the valid flags
+//     (attributes valid) is set. E.g. Samba's version 5 for a hidden archive
+//     file: 00 | 00 | 05 00 05 00 | 00 00 | 01 00 00 00 22 00 00 00 | times.
 // The binary attributes win when the block has them; otherwise the text's
 // count; otherwise the file has none. A file without the attribute, or whose
 // attribute cannot be read (no xattr support, access refused, ...), is a
@@ -37,8 +40,7 @@ enum DosAttribute : std::uint32_t {
 };
 
 inline constexpr const char *kDosAttribXattr = "user.DOSATTRIB";
-// The binary part: where the attributes stand, and the valid flag for them.
-inline constexpr std::size_t DosBlockAttribOffset = 8;
+// The binary part's valid flag for the attributes.
 inline constexpr std::uint32_t DosValidAttrib = 0x1;
 
 // The attributes the value holds by the rules above; nullopt when neither

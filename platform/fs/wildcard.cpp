@@ -1,9 +1,11 @@
 #include "wildcard.h"
 
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/asciicase.h"
 
 #include <QChar>
 
+#include <optional>
 #include <vector>
 
 namespace quorin::fs {
@@ -20,36 +22,9 @@ bool isAscii(std::string_view s) {
 // One character: a valid UTF-8 sequence, else one byte (kept apart from
 // every real character as 0x110000 + byte).
 char32_t nextChar(std::string_view s, std::size_t &i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    auto at = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
-        const char32_t c = (char32_t(b0 & 0x1F) << 6) | at(1);
-        i += 2;
-        return c;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
-        const char32_t c = (char32_t(b0 & 0x0F) << 12) | (at(1) << 6) | at(2);
-        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-            i += 3;
-            return c;
-        }
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-        const char32_t c = (char32_t(b0 & 0x07) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            i += 4;
-            return c;
-        }
-    }
-    ++i;
-    return 0x110000 + b0;
+    if (const std::optional<char32_t> c = decodeUtf8(s, i))
+        return *c;
+    return 0x110000 + static_cast<unsigned char>(s[i++]);
 }
 
 std::vector<char32_t> foldedChars(std::string_view s) {

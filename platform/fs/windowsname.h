@@ -12,8 +12,10 @@
 // reservedDeviceName(name)
 //   The reserved device names are CON, PRN, AUX, NUL, COM1..COM9 and
 //   LPT1..LPT9, letter case ignored: the name in lower case when it is one of
-//   them exactly ("Lpt1" -> "lpt1"), else nullopt. The drive map's device
-//   links are named so.
+//   them exactly ("Lpt1" -> "lpt1"), else nullopt. As on Windows, the
+//   superscripts one, two and three (Windows-1252 B9, B2, B3, or their
+//   UTF-8 forms) are digits of a COM or LPT name: "LPT\xB9" -> "lpt1".
+//   The drive map's device links are named so.
 //
 // How a whole name reads (a device, a share, a drive, ...) and the errors it
 // carries are decided by WindowsPath::classify (windowspath.h).

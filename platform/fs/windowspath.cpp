@@ -87,6 +87,14 @@ WindowsPath WindowsPath::classify(std::string_view name) {
         while (i < t.size() && isSeparator(t[i]))
             ++i;
         p.m_share = part();
+        // Outside the long-path namespace Windows drops trailing blanks and
+        // dots of a share's name, as of every other component it opens
+        // ("\\srv\q  " and "\\srv\q." are the share q).
+        if (p.m_prefix != Prefix::LongPath && p.m_share != "." && p.m_share != ".." &&
+            !onlySpacesAndDots(p.m_share)) {
+            while (p.m_share.back() == ' ' || p.m_share.back() == '.')
+                p.m_share.pop_back();
+        }
         if (p.m_server.empty() || p.m_share.empty())
             p.m_error = codeOf(IoCode::PathNotFound);
         else if (p.m_server == "." || p.m_server == "..")

@@ -19,13 +19,36 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorin {
 
 bool isValidUtf8(std::string_view bytes);
+// The one UTF-8 decoder: the character of the well-formed sequence at `at`
+// (the rules of isValidUtf8), `at` moved past it; nullopt and `at` left
+// where it was when no well-formed sequence starts there.
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t &at);
 std::size_t utf8Length(std::string_view utf8);
 std::string ansiToUtf8(std::string_view bytes);
+
+// The one Windows-1252 table: the Unicode character of a byte (0x80-0x9F
+// by the code page, the five codes it leaves undefined standing for
+// themselves; every other byte is its own code point).
+char16_t windows1252Character(unsigned char byte);
+inline bool undefinedInWindows1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// A text file's bytes as the suite's 8-bit text, by the byte-order mark at
+// its head, as Notepad and PowerShell write them: a UTF-8 mark (EF BB BF)
+// is dropped; UTF-16 little-endian (FF FE) or big-endian (FE FF) text is
+// turned into UTF-8 (an unpaired surrogate or an odd last byte becomes
+// U+FFFD); without a mark the bytes are the text. `Encoding` tells which.
+enum class TextEncoding { Bytes, Utf8Marked, Utf16LE, Utf16BE };
+TextEncoding textEncodingOf(std::string_view head);
+std::size_t byteOrderMarkSize(TextEncoding encoding);
+std::string textFileContent(std::string_view bytes);
 
 } // namespace quorin

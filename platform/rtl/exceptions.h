@@ -25,15 +25,18 @@ namespace quorin {
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : m_message(std::move(message)) {}
+    Exception(std::string message, std::string detail)
+        : m_message(std::move(message)), m_detail(std::move(detail)) {}
     const char *what() const noexcept override { return m_message.c_str(); }
     const std::string &message() const noexcept { return m_message; }
     virtual const char *className() const noexcept { return "Exception"; }
     // What an administrator needs beyond the message (the Linux object, the
     // system's own text), for standard error; empty when there is nothing.
-    virtual std::string detail() const { return {}; }
+    virtual std::string detail() const { return m_detail; }
 
 private:
     std::string m_message;
+    std::string m_detail;
 };
 
 #define QUORIN_EXCEPTION_CLASS(Name)                                                               \

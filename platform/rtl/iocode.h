@@ -27,6 +27,7 @@ enum class IoCode : int {
     InvalidNumericInput = 106,   // "Invalid numeric input"
     BrokenPipe = 109,            // the reader went away
     InvalidName = 123,           // a name Windows cannot spell or create
+    NameTooLong = 206,           // a name longer than 259 characters
 };
 
 constexpr int codeOf(IoCode code) noexcept {

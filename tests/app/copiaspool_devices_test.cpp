@@ -5,6 +5,7 @@
 // user who is not root.
 #include "app/core/copiaspool.h"
 #include "app/core/textchannel.h"
+#include "platform/device/devicefile.h"
 #include "platform/device/devicerefusal.h"
 #include "platform/fs/dosattrib.h"
 #include "tests/app/copytestutil.h"
@@ -16,6 +17,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -575,8 +577,123 @@ TEST(CopiaSpoolRefusedDevice, TheFixFitsTheUserAndTheGroup) {
         EXPECT_NE(line.find(c.fix), std::string::npos) << c.what << ": " << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
+    // A device of group root: the user is never sent into that group,
+    // whatever its mode; a device rule gives the port a group of its own.
+    const struct {
+        const char *path, *group;
+        mode_t mode;
+        const char *rule;
+    } rootCases[] = {
+        {"/dev/ttyS0", "root", 0660, "GROUP=\"dialout\", MODE=\"0660\""},
+        {"/dev/ttyUSB1", "root", 0600, "GROUP=\"dialout\", MODE=\"0660\""},
+        {"/dev/usb/lp0", "root", 0660, "GROUP=\"lp\", MODE=\"0660\""},
+        {"/dev/lp0", "0", 0600, "GROUP=\"lp\", MODE=\"0660\""},
+    };
+    for (const auto &c : rootCases) {
+        device::DeviceRefusal root = r;
+        root.path = c.path;
+        root.group = c.group;
+        root.mode = c.mode;
+        const std::string line = root.detail();
+        EXPECT_NE(line.find(c.rule), std::string::npos) << line;
+        EXPECT_NE(line.find("udev"), std::string::npos) << line;
+        EXPECT_EQ(line.find("adduser ana root"), std::string::npos) << line;
+        EXPECT_EQ(line.find("adduser ana 0"), std::string::npos) << line;
+        EXPECT_EQ(line.find("give group root"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
     r.error = EPERM;
     EXPECT_TRUE(r.detail().starts_with(
         "quorin: cannot open /dev/ttyS0 for writing: Operation not permitted; "))
         << r.detail();
+}
+
+namespace {
+
+// Bytes waiting on a pseudo-terminal's master side, read without waiting.
+std::string pending(int master) {
+    std::string got;
+    char buffer[4096];
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, std::size_t(n));
+    }
+    return got;
+}
+
+} // namespace
+
+// A serial port (here a pseudo-terminal standing in for one, as a port
+// emulator makes) is held by one run at a time: a second run while the first
+// has it open is refused as Windows refuses a COM port already open ("File
+// access denied") and writes nothing; once the first has closed it, the next
+// run writes.
+TEST(CopiaSpoolPort, ASecondRunOnAPortInUseIsRefusedAndWritesNothing) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string port = ::ptsname(master);
+    SpoolFolder s("SECOND RUN\r\n");
+    s.drive.link("map/com1", port);
+    s.drive.use();
+
+    auto first = device::DeviceFile::open(port, {false, {}});
+    EXPECT_EQ(raisedBy([&] { CopiaSpool("COM1", "TmpA.IMP"); }), (Raised{5, "File access denied"}));
+    // Another process (the kernel's terminal mode holds against it too).
+    const pid_t other = inChild([&] { CopiaSpool("COM1", "TmpA.IMP"); });
+    EXPECT_EQ(exitCodeOf(other), 5);
+    EXPECT_EQ(pending(master), "") << "a refused run wrote to the port";
+
+    first->close();
+    EXPECT_EQ(raisedBy([&] { CopiaSpool("COM1", "TmpA.IMP"); }), Raised{});
+    std::string written;
+    EXPECT_TRUE(waitFor([&] {
+        written += pending(master);
+        return written.find("SECOND RUN") != std::string::npos;
+    })) << "the run after the first closed the port wrote: "
+        << written;
+    ::close(master);
+    s.check();
+}
+
+// The kernel's own links to an open descriptor (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) name the object itself, here a pipe: the report goes into
+// it, as the same name does in a shell.
+TEST(CopiaSpoolPort, TheKernelsLinksToADescriptorReachItsPipe) {
+    const struct {
+        const char *what;
+        std::string (*target)(int fd);
+    } cases[] = {
+        {"/dev/stdout", [](int) { return std::string("/dev/stdout"); }},
+        {"/dev/fd/N", [](int fd) { return "/dev/fd/" + std::to_string(fd); }},
+        {"/proc/self/fd/N", [](int fd) { return "/proc/self/fd/" + std::to_string(fd); }},
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\nB\r\n");
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = inChild([&] {
+            // The pipe is the child's standard output and also a descriptor of
+            // its own, as a shell's redirections leave them.
+            ::close(pipeFds[0]);
+            if (::dup2(pipeFds[1], 1) != 1)
+                ::_exit(252);
+            s.drive.link("map/lpt1", c.target(pipeFds[1]));
+            s.drive.use();
+            CopiaSpool("LPT1", "TmpA.IMP");
+        });
+        ::close(pipeFds[1]);
+        std::string got;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, std::size_t(n));
+        ::close(pipeFds[0]);
+        EXPECT_EQ(exitCodeOf(pid), 0) << c.what;
+        EXPECT_EQ(got, "A\r\nB\r\n") << c.what;
+        s.check();
+    }
 }

@@ -317,16 +317,38 @@ TEST(CopiaSpool, LargeBlocksOnFilesAndPipesLinesOnCharacterDevices) {
     }
 }
 
-TEST(CopiaSpool, DeviceNameIsCutTo259Characters) {
-    SpoolFolder s("A\r\n");
+// A name of up to 259 characters is written; a longer one is refused as
+// Windows refuses it (206) before anything is opened: cut, it would name
+// another file (a ".prn" name losing its extension).
+TEST(CopiaSpool, DeviceNamesLongerThan259CharactersAreRefused) {
     const std::string folder(100, 'a');
-    s.drive.mkdir("c/spool/sub");
-    s.drive.mkdir("c/spool/sub/" + folder);
-    const std::string name = "sub\\" + folder + "\\" + std::string(154, 'b');
-    ASSERT_EQ(name.size(), 259u);
-    CopiaSpool(name + std::string(41, 'c'), "TmpA.IMP");
-    EXPECT_EQ(readAll(s.out("sub/" + folder + "/" + std::string(154, 'b'))), "A\r\n");
-    s.check();
+    const std::string sub = "sub\\" + folder + "\\";
+    const struct {
+        std::string base; // the last component
+        bool written;
+    } cases[] = {
+        {std::string(154, 'b'), true},           // 259 in all
+        {std::string(155, 'b'), false},          // 260
+        {std::string(154, 'b') + ".prn", false}, // its first 259: no extension
+        {std::string(154, 'b') + std::string(41, 'c'), false},
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\n");
+        s.drive.mkdir("c/spool/sub");
+        s.drive.mkdir("c/spool/sub/" + folder);
+        const std::string name = sub + c.base;
+        ASSERT_EQ(name.size() <= 259, c.written) << name.size();
+        EXPECT_EQ(raisedBy([&] { CopiaSpool(name, "TmpA.IMP"); }),
+                  (c.written ? Raised{} : Raised{206, "I/O error 206"}))
+            << name.size();
+        std::vector<std::string> made;
+        for (const auto &e :
+             std::filesystem::directory_iterator(s.drive.path("c/spool/sub/" + folder)))
+            made.push_back(e.path().filename().string());
+        EXPECT_EQ(made, c.written ? std::vector<std::string>{c.base} : std::vector<std::string>{})
+            << name.size();
+        s.check();
+    }
 }
 
 TEST(CopiaSpool, DeviceThatCannotBeOpenedStopsBeforeReading) {
@@ -742,6 +764,39 @@ TEST(CopiaSpool, NetworkNamesThatClimbOutAreBadNetworkNames) {
         SpoolFolder s("A\r\n");
         EXPECT_EQ(raisedBy([&] { CopiaSpool(c.device, "TmpA.IMP"); }), c.raised) << c.device;
         EXPECT_EQ(::access(s.drive.path("escaped.txt").c_str(), F_OK), -1);
+        s.check();
+    }
+}
+
+// Every refused name says why beside the Windows text, for standard error:
+// the name as given and what is wrong with it.
+TEST(CopiaSpool, RefusedNamesSayWhyInTheirDetail) {
+    const struct {
+        std::string device;
+        int code;
+        const char *why;
+    } cases[] = {
+        {"out?.prn", 123, "a name Windows cannot create"},
+        {"out.txt:stream", 123, "a stream name"},
+        {"C:\\spool\\SAIDA\\", 123, "a final separator"},
+        {"Q:\\out.prn", 3, "no such drive"},
+        {"\\\\srv", 3, "incomplete network name"},
+        {"\\\\..\\x", 53, "no such server"},
+        {"\\\\srv\\..", 67, "no such share"},
+        {std::string(260, 'x'), 206, "260 characters; at most 259"},
+    };
+    for (const auto &c : cases) {
+        SpoolFolder s("A\r\n");
+        try {
+            CopiaSpool(c.device, "TmpA.IMP");
+            ADD_FAILURE() << c.device << ": no exception";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.errorCode(), c.code) << c.device;
+            const std::string detail = e.detail();
+            EXPECT_TRUE(detail.starts_with("open for writing " + c.device.substr(0, 40)))
+                << c.device << ": " << detail;
+            EXPECT_NE(detail.find(c.why), std::string::npos) << c.device << ": " << detail;
+        }
         s.check();
     }
 }

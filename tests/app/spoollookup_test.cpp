@@ -36,6 +36,26 @@ TEST(PointerLine, FirstLineEndsAtCrOrCtrlZOnly) {
         {"a\0b\r"s, "a\0b"s},
         {longLine + "\r\nrest", longLine},
         {longLine, longLine},
+        // A byte-order mark tells how the line is written (Notepad's UTF-8,
+        // PowerShell 5's ">" in UTF-16); the line is the suite's text.
+        {"\xEF\xBB\xBF"
+         "D:\\SPOOL\r\n",
+         "D:\\SPOOL"},
+        {"\xFF\xFE"
+         "D\0:\0\\\0S\0\xE3\0o\0\r\0\n\0"s,
+         "D:\\S\xC3\xA3o"},
+        {"\xFE\xFF"
+         "\0D\0:\0\\\0X\0\x1a\0Y"s,
+         "D:\\X"},
+        {"\xFF\xFE"
+         "D\0\r\x01:\0\r\0"s,
+         "D\xC4\x8D:"}, // a unit that only holds 0D
+        {"\xFF\xFE"
+         "D\0:\0"s,
+         "D:"},
+        {"\xFF\xFE"
+         "D\0:"s,
+         "D\xEF\xBF\xBD"}, // an odd last byte
     };
     for (const auto &c : cases) {
         TempDrive d;

@@ -7,7 +7,9 @@
 #include "tests/support/writelock.h"
 
 #include "platform/cups/printer.h"
+#include "platform/fs/os.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scopedoverride.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,7 @@ struct ListaFixture : testing::Test {
 };
 
 TEST_F(ListaFixture, ThePrinterListFileGivesBothListsWhateverThePrinters) {
+    using namespace std::string_literals;
     struct Case {
         const char *name;
         std::string content;
@@ -115,6 +118,14 @@ TEST_F(ListaFixture, ThePrinterListFileGivesBothListsWhateverThePrinters) {
          "\\\\srv\\q\nVISUALIZAR\nfile.prn",
          {"\\\\srv\\q", "VISUALIZAR", "file.prn"}},
         {"printers.txt", "", {}},
+        // Saved as UTF-16 (PowerShell's "Out-File", Notepad's "Unicode"):
+        // the same lines, non-ASCII letters in UTF-8.
+        {"Printers.txt",
+         "\xFF\xFEL\0P\0T\0"
+         "1\0\r\0\n\0S\0\xE3\0o\0.\0p\0r\0n\0\r\0\n\0"s,
+         {"LPT1", "S\xC3\xA3o.prn"}},
+        {"Printers.txt", "\xFE\xFF\0\\\0\\\0s\0r\0v\0\\\0q\0\r\0\n"s, {"\\\\srv\\q"}},
+        {"Printers.txt", "\xEF\xBB\xBFLPT2\r\n", {"LPT2"}},
     };
     test::FakePrinterBackend printers({{"A", "localhost"}}, std::nullopt); // would fail if asked
     for (const Case &c : cases) {
@@ -225,6 +236,29 @@ TEST_F(ListaFixture, AFileThatCannotBeOpenedFailsWithItsWindowsName) {
         FAIL() << "no exception";
     } catch (const EFOpenError &e) {
         EXPECT_STREQ(e.what(), "Cannot open file C:\\Printers.txt");
+        // The cause for standard error: the Linux file and what refused it.
+        EXPECT_EQ(e.detail(), "open for reading " + drive.c("Printers.txt") + ": I/O error 32");
+    }
+    // Without read permission (root reads anything: the refusal is faked).
+    {
+        struct Refusing : fs::Os {
+            int open(const char *path, int flags, mode_t mode) override {
+                if (std::string(path).ends_with("Printers.txt")) {
+                    errno = EACCES;
+                    return -1;
+                }
+                return fs::Os::open(path, flags, mode);
+            }
+        } refusing;
+        ScopedOverride<fs::Os> use(refusing);
+        try {
+            ListaDestinos(display, devices, copy).Phase1();
+            ADD_FAILURE() << "no exception";
+        } catch (const EFOpenError &e) {
+            EXPECT_STREQ(e.what(), "Cannot open file C:\\Printers.txt");
+            EXPECT_EQ(e.detail(),
+                      "open for reading " + drive.c("Printers.txt") + ": Permission denied");
+        }
     }
     EXPECT_TRUE(lista.FromFile());
     EXPECT_TRUE(display.items.empty()) << "cleared before the file was opened";

@@ -377,15 +377,27 @@ TEST_F(TipoImprFixture, AnUnopenablePrinterListFileIsShownAndTheDialogComesAllTh
     const quorin::test::WriteLock writer(drive.c("Printers.txt"));
     ASSERT_TRUE(writer.held());
     ConfImpressao.CodCompressao = std::string_view(&SI, 1);
-    run([this] {
+    const int result = run([this] {
         EXPECT_EQ(box.texts, Lines{"Cannot open file C:\\Printers.txt."});
         EXPECT_EQ(dialog->ComboBox1->Count(), 0);
         EXPECT_EQ(dialog->ComboBox2->Count(), 0);
         EXPECT_FALSE(dialog->rbCompacta->Checked()) << "no option set";
         EXPECT_EQ(ConfImpressao.LinhasPagina, 0);
         EXPECT_EQ(dialog->MaskEdit1->EditText(), "   ");
-        dialog->done(TfoTipoImpr::mrCancel);
+        // OK is refused (the blank field); Escape is the way out, and it
+        // writes nothing.
+        clickOk();
+        settle();
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.get(),
+                        Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(dialog->isVisible()) << "no way out of the dialog";
+        if (dialog->isVisible())
+            dialog->done(TfoTipoImpr::mrCancel);
     });
+    EXPECT_EQ(result, TfoTipoImpr::mrCancel);
+    EXPECT_EQ(ConfGeral.PortaImpressora, "");
 }
 
 TEST_F(TipoImprFixture, NoDefaultPrinterLeavesTheListsEmptyWithTheOptionsSet) {

@@ -12,7 +12,10 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace quorin::fs;
@@ -38,19 +41,62 @@ TEST(DosAttrib, ParsesTheTextFormRobustly) {
         {"22", std::nullopt},
         {"", std::nullopt},
         {"\0\0\0\0"s, std::nullopt},
-        // Text, NUL, then the binary part: version twice, valid flags,
-        // attributes (little-endian), then sizes and times.
-        {"\0\5\0\5\0\x11\0\0\0\x22\0\0\0"s + std::string(16, '\0'), 0x22},     // v5
-        {"\0\4\0\4\0\x01\0\0\0\x06\0\0\0"s + std::string(44, '\0'), 0x6},      // v4
-        {"0x20\0\3\0\3\0\x01\0\0\0\x21\0\0\0"s + std::string(36, '\0'), 0x21}, // v3
-        {"0x20\0\5\0\5\0\x10\0\0\0\x22\0\0\0"s, 0x20}, // attributes not valid: the text
-        {"\0\5\0\5\0\x10\0\0\0\x22\0\0\0"s, std::nullopt},
-        {"\0\5\0\4\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // the two versions differ
-        {"\0\6\0\6\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // a version not known
-        {"0x1\0\5\0\5\0\x01\0\0\0\x22"s, 0x1},             // a block cut short
+        // Text, NUL, padding to an even offset, the version twice, padding
+        // to a multiple of four, valid flags, attributes (little-endian),
+        // then sizes and times.
+        {"\0\0\5\0\5\0\0\0\x11\0\0\0\x22\0\0\0"s + std::string(8, '\0'), 0x22},      // v5
+        {"\0\0\4\0\4\0\0\0\x01\0\0\0\x06\0\0\0"s + std::string(16, '\0'), 0x6},      // v4
+        {"0x20\0\0\3\0\3\0\0\0\x01\0\0\0\x21\0\0\0"s + std::string(40, '\0'), 0x21}, // v3
+        {"0x2\0\3\0\3\0\x01\0\0\0\x21\0\0\0"s, 0x21},        // even text: no padding
+        {"0x20\0\0\5\0\5\0\0\0\x10\0\0\0\x22\0\0\0"s, 0x20}, // attributes not valid: the text
+        {"\0\0\5\0\5\0\0\0\x10\0\0\0\x22\0\0\0"s, std::nullopt},
+        {"\0\0\5\0\4\0\0\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // the two versions differ
+        {"\0\0\6\0\6\0\0\0\x01\0\0\0\x22\0\0\0"s, std::nullopt}, // a version not known
+        {"0x1\0\5\0\5\0\x01\0\0\0\x22"s, 0x1},                   // a block cut short
+        // The version right after the NUL, without the padding: not Samba's.
+        {"\0\5\0\5\0\x11\0\0\0\x22\0\0\0"s + std::string(8, '\0'), std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseDosAttrib(c.value), c.bits) << c.value;
+}
+
+// A value as Samba's own NDR library packs it, from the fixtures made by
+// fixtures/dosattrib/make-fixtures.py.
+std::string sambaValue(const std::string &name) {
+    const std::string path =
+        QUORIN_SOURCE_DIR "/tests/platform/fixtures/dosattrib/" + name + ".bin";
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct SambaCase {
+    const char *fixture;
+    std::optional<std::uint32_t> bits;
+    bool listed;
+};
+
+const SambaCase sambaCases[] = {
+    {"v5-hidden-archive", 0x22, false},
+    {"v5-archive", 0x20, true},
+    {"v5-system", 0x4, false},
+    {"v5-hidden-not-valid", std::nullopt, true},
+    {"v5-text-hidden-archive", 0x22, false},
+    {"v5-text-says-archive-blob-says-hidden", 0x22, false}, // the binary part wins
+    {"v4-hidden-archive", 0x22, false},
+    {"v4-archive", 0x20, true},
+    {"v4-text-hidden", 0x2, false},
+    {"v3-text-hidden-archive", 0x22, false},
+    {"v3-text-readonly", 0x1, true},
+    {"v3-hidden-no-text", 0x2, false},
+};
+
+TEST(DosAttrib, ReadsSambasOwnPacking) {
+    for (const auto &c : sambaCases) {
+        const std::string value = sambaValue(c.fixture);
+        ASSERT_FALSE(value.empty()) << c.fixture;
+        EXPECT_EQ(parseDosAttrib(value), c.bits) << c.fixture;
+    }
 }
 
 // Sets user.DOSATTRIB; false when the file system takes no user xattrs.
@@ -96,91 +142,29 @@ void setfattr(const std::string &path, const std::string &hex) {
     ASSERT_EQ(tool.exitCode(), 0) << path << ": " << tool.readAllStandardError().toStdString();
 }
 
-// The values Samba writes today: an empty text part, then a block of
-// version 4 or 5 (or 3, after the text) holding the attributes.
+// The values Samba writes, set on files the way an administrator sets them:
+// hidden and system files are left out of listings.
 TEST(DosAttrib, SambasBinaryFormsHideFilesFromListings) {
     std::string why;
     const auto folder = xattrFolder(why);
     if (!folder)
         GTEST_SKIP() << "no file system here takes user xattrs (" << why << ")";
     const std::string dir = folder->path().toStdString();
-    const std::string times = "00e0b3c0d3d8d901"
-                              "0000000000000000";
-    const std::string sizes = "00000000"
-                              "0100000000000000"
-                              "0010000000000000";
-    const struct {
-        const char *name;
-        std::string hex; // the whole value
-        bool listed;
-    } cases[] = {
-        // v5: "", version 5 twice, valid flags, attributes, itime, create time.
-        {"Tmp1.IMP",
-         "00"
-         "05000500"
-         "11000000"
-         "22000000" +
-             times,
-         false}, // hidden
-        {"Tmp2.IMP",
-         "00"
-         "05000500"
-         "11000000"
-         "04000000" +
-             times,
-         false}, // system
-        {"Tmp3.IMP",
-         "00"
-         "05000500"
-         "11000000"
-         "21000000" +
-             times,
-         true}, // read-only
-        // v4: "", version 4 twice, valid flags, attributes, ea size, size,
-        // allocation size, create time, change time, itime.
-        {"Tmp4.IMP",
-         "00"
-         "04000400"
-         "51000000"
-         "22000000" +
-             sizes + times + times,
-         false},
-        {"Tmp5.IMP",
-         "00"
-         "04000400"
-         "51000000"
-         "20000000" +
-             sizes + times + times,
-         true},
-        // v3 after the text "0x22": both say hidden.
-        {"Tmp6.IMP",
-         "30783232"
-         "00"
-         "03000300"
-         "31000000"
-         "22000000" +
-             sizes + times,
-         false},
-        // Attributes not marked valid: nothing hides the file.
-        {"Tmp7.IMP",
-         "00"
-         "05000500"
-         "10000000"
-         "22000000" +
-             times,
-         true},
-    };
     std::vector<std::string> expected;
-    for (const auto &c : cases) {
-        const std::string path = dir + "/" + c.name;
+    std::string last;
+    int n = 0;
+    for (const auto &c : sambaCases) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Tmp%02d.IMP", ++n);
+        const std::string path = dir + "/" + name;
         writeFile(path, "x");
-        setfattr(path, c.hex);
-        EXPECT_EQ(isHiddenOrSystem(path), !c.listed) << c.name;
+        setfattr(path, QByteArray::fromStdString(sambaValue(c.fixture)).toHex().toStdString());
+        EXPECT_EQ(isHiddenOrSystem(path), !c.listed) << c.fixture;
         if (c.listed)
-            expected.push_back(c.name);
+            expected.push_back(last = name);
     }
     EXPECT_EQ(listFiles(dir, "Tmp*.IMP"), expected);
-    EXPECT_EQ(lastFile(dir, "Tmp*.IMP"), "Tmp7.IMP");
+    EXPECT_EQ(lastFile(dir, "Tmp*.IMP"), last);
 }
 
 TEST(DosAttrib, HiddenAndSystemFilesAreLeftOutOfListings) {

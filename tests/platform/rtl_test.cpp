@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 
 using namespace quorin;
 using namespace std::string_literals;
@@ -88,27 +90,17 @@ TEST(InOutError, LinuxErrorsMapToWindowsCodesWithTheirMessages) {
         int code;
         const char *message;
     } cases[] = {
-        {ENOENT, false, 2, "File not found"},
-        {ENOENT, true, 3, "Invalid filename"},
-        {ENOTDIR, false, 3, "Invalid filename"},
-        {ENAMETOOLONG, false, 3, "Invalid filename"},
-        {ELOOP, false, 3, "Invalid filename"},
-        {EMFILE, false, 4, "Too many open files"},
-        {ENFILE, false, 4, "Too many open files"},
-        {EACCES, false, 5, "File access denied"},
-        {EPERM, false, 5, "File access denied"},
-        {EROFS, false, 5, "File access denied"},
-        {EISDIR, false, 5, "File access denied"},
-        {ETXTBSY, false, 32, "I/O error 32"},
-        {EAGAIN, false, 32, "I/O error 32"},
-        {ENOSPC, false, 101, "Disk full"},
-        {EDQUOT, false, 101, "Disk full"},
-        {EFBIG, false, 101, "Disk full"},
-        {ENXIO, false, 21, "I/O error 21"},
-        {ENODEV, false, 21, "I/O error 21"},
-        {EIO, false, 31, "I/O error 31"},
-        {EPIPE, false, 109, "I/O error 109"},
-        {ECONNRESET, false, 109, "I/O error 109"},
+        {ENOENT, false, 2, "File not found"},      {ENOENT, true, 3, "Invalid filename"},
+        {ENOTDIR, false, 3, "Invalid filename"},   {ENAMETOOLONG, false, 3, "Invalid filename"},
+        {ELOOP, false, 3, "Invalid filename"},     {EMFILE, false, 4, "Too many open files"},
+        {ENFILE, false, 4, "Too many open files"}, {EACCES, false, 5, "File access denied"},
+        {EPERM, false, 5, "File access denied"},   {EROFS, false, 5, "File access denied"},
+        {EBUSY, false, 5, "File access denied"},   {EISDIR, false, 5, "File access denied"},
+        {ETXTBSY, false, 32, "I/O error 32"},      {EAGAIN, false, 32, "I/O error 32"},
+        {ENOSPC, false, 101, "Disk full"},         {EDQUOT, false, 101, "Disk full"},
+        {EFBIG, false, 101, "Disk full"},          {ENXIO, false, 21, "I/O error 21"},
+        {ENODEV, false, 21, "I/O error 21"},       {EIO, false, 31, "I/O error 31"},
+        {EPIPE, false, 109, "I/O error 109"},      {ECONNRESET, false, 109, "I/O error 109"},
         {EBADF, false, EBADF, "I/O error 9"}, // any other: the errno itself
         {EINVAL, true, EINVAL, "I/O error 22"},
     };
@@ -205,3 +197,63 @@ TEST(AnsiText, Utf8WhenValidElseWindows1252) {
 }
 
 } // namespace
+
+// A text file's byte-order mark decides how it reads: UTF-8's is dropped,
+// UTF-16 (either order) becomes UTF-8, and bad UTF-16 becomes U+FFFD.
+TEST(AnsiText, TextFilesByTheirByteOrderMark) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {"LPT1\r\n", "LPT1\r\n"},
+        {"\xEF\xBB\xBFLPT1", "LPT1"},
+        {"\xFF\xFEL\0P\0T\0"s
+         "1\0"s,
+         "LPT1"},
+        {"\xFE\xFF\0L\0P\0T\0"s
+         "1"s,
+         "LPT1"},
+        {"\xFF\xFE\xE3\0\xAC\x20"s, "\xC3\xA3\xE2\x82\xAC"}, // ã €
+        {"\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},   // a surrogate pair
+        {"\xFF\xFE\x3D\xD8Z\0"s, "\xEF\xBF\xBDZ"},           // an unpaired surrogate
+        {"\xFF\xFE\x00\xDEZ\0"s, "\xEF\xBF\xBDZ"},           // a lone low surrogate
+        {"\xFF\xFEZ\0\x01"s, "Z\xEF\xBF\xBD"},               // an odd last byte
+        {"\xFF\xFE"s, ""},
+        {"\xFF", "\xFF"}, // no mark: the bytes
+        {"\xFE\xFE\0A"s, "\xFE\xFE\0A"s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(textFileContent(c.bytes), c.text) << testing::PrintToString(c.bytes);
+}
+
+// One Windows-1252 table and one UTF-8 decoder serve every reader.
+TEST(AnsiText, OneTableOneDecoder) {
+    EXPECT_EQ(windows1252Character(0x80), u'\u20AC');
+    EXPECT_EQ(windows1252Character(0x9F), u'\u0178');
+    for (const unsigned char undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_TRUE(undefinedInWindows1252(undefined));
+        EXPECT_EQ(windows1252Character(undefined), char16_t(undefined));
+    }
+    EXPECT_EQ(windows1252Character(0xE3), u'\u00E3');
+    EXPECT_FALSE(undefinedInWindows1252(0x80));
+    const struct {
+        std::string bytes;
+        std::optional<char32_t> c;
+        std::size_t next;
+    } cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA3", U'\u00E3', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+        {"\xC3", std::nullopt, 0},
+        {"\xC0\x80", std::nullopt, 0},
+        {"\xED\xA0\x80", std::nullopt, 0},
+        {"\xF4\x90\x80\x80", std::nullopt, 0},
+        {"\x80", std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(decodeUtf8(c.bytes, at), c.c) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(at, c.next) << testing::PrintToString(c.bytes);
+    }
+}

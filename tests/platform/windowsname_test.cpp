@@ -55,6 +55,15 @@ TEST(WindowsName, DosDeviceNames) {
         {"", std::nullopt},
         {".", std::nullopt},
         {"Laser", std::nullopt},
+        // Superscript digits are device digits (Windows-1252 and UTF-8).
+        {"LPT\xB9", "lpt1"},
+        {"COM\xB2", "com2"},
+        {"com\xC2\xB3:", "com3"},
+        {"C:\\SAIDA\\LPT\xC2\xB9.txt", "lpt1"},
+        {"LPT\xB4", std::nullopt}, // acute accent, no digit
+        {"LPT\xC2\xB4", std::nullopt},
+        {"LPT\xC2", std::nullopt},
+        {"NUL\xB9", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dosDeviceName(c.name), c.device) << c.name;
@@ -109,6 +118,12 @@ TEST(WindowsName, NamesReadIntoWhatTheyAre) {
         {"\\\\srv\\..\\x", Kind::Unc, 67, 67, "srv|..", {"x"}},
         {"\\\\srv\\.", Kind::Unc, 67, 67, "srv|.", {}},
         {"\\\\s<r\\q", Kind::Unc, 123, 123, "s<r|q", {}},
+        // Trailing blanks and dots of a share's name are dropped, as Windows
+        // drops them, except in the long-path namespace.
+        {"\\\\srv\\q   ", Kind::Unc, 0, 0, "srv|q", {}},
+        {"\\\\localhost\\Q.", Kind::Unc, 0, 0, "localhost|Q", {}},
+        {"\\\\srv\\q . .\\x.txt", Kind::Unc, 0, 0, "srv|q", {"x.txt"}},
+        {"\\\\?\\UNC\\srv\\q.", Kind::Unc, 0, 0, "srv|q.", {}},
         // Names Windows cannot create as files.
         {"   ", Kind::Relative, 0, 123, "", {"   "}},
         {"...", Kind::Relative, 0, 123, "", {"..."}},

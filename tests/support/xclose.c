@@ -26,6 +26,9 @@ int main(int argc, char **argv) {
     event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    /* Wait until the server has taken the request before hanging up: a
+     * server kept busy can see the hang-up before it reads the last request
+     * and drop it unread, and the window then never hears of the close. */
     XSync(display, False);
     XCloseDisplay(display);
     return 0;

@@ -136,8 +136,11 @@ e2e_begin() {
     # Keep the desktop's settings of whoever runs the tests out of the way.
     export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
     export XDG_DATA_HOME="$E2E_TMP/home/.local/share" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    export XDG_CACHE_HOME="$E2E_TMP/home/.cache" XDG_STATE_HOME="$E2E_TMP/home/.local/state"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
+    CUPS_USER=$(id -un)
+    export CUPS_USER
     unset PRINTER LPDEST
     E2E_WM=$wm
     case $wm in
