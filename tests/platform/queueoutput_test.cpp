@@ -122,31 +122,86 @@ TEST(QueueOutputRule, FiltersOfADescription) {
     EXPECT_EQ(descriptionFilters(""), Strings{});
 }
 
+namespace {
+
+JobStatus js(int state, int impressions, std::string printerMessage, std::string reasons,
+             int printerState = 0, std::string queueMessage = "", std::string queueReasons = "") {
+    JobStatus s;
+    s.state = state;
+    s.impressions = impressions;
+    s.printerMessage = std::move(printerMessage);
+    s.reasons = std::move(reasons);
+    s.printerState = printerState;
+    s.queueMessage = std::move(queueMessage);
+    s.queueReasons = std::move(queueReasons);
+    return s;
+}
+
+} // namespace
+
 TEST(JobFollowing, JudgeEachState) {
     struct Case {
         JobStatus status;
         JobOutcome outcome;
     } cases[] = {
-        {{IPP_JSTATE_PENDING, 0, "", ""}, JobOutcome::UnderWay},
-        {{IPP_JSTATE_HELD, 0, "", "job-hold-until-specified"}, JobOutcome::UnderWay},
-        {{IPP_JSTATE_PROCESSING, 0, "Sending data", ""}, JobOutcome::UnderWay},
-        {{IPP_JSTATE_STOPPED, 0, "Paused", ""}, JobOutcome::UnderWay},
-        {{IPP_JSTATE_COMPLETED, 0, "", "job-completed-successfully"}, JobOutcome::Printed},
-        {{IPP_JSTATE_COMPLETED, 2, "Ready", ""}, JobOutcome::Printed},
-        {{IPP_JSTATE_COMPLETED, 0, "Unable to add document to print job.", ""}, JobOutcome::Failed},
-        {{IPP_JSTATE_ABORTED, 0, "", "aborted-by-system"}, JobOutcome::Failed},
-        {{IPP_JSTATE_CANCELED, 3, "", "job-canceled-by-user"}, JobOutcome::Failed},
+        {js(IPP_JSTATE_PENDING, 0, "", ""), JobOutcome::UnderWay},
+        {js(IPP_JSTATE_HELD, 0, "", "job-hold-until-specified"), JobOutcome::UnderWay},
+        {js(IPP_JSTATE_PROCESSING, 0, "Sending data", ""), JobOutcome::UnderWay},
+        {js(IPP_JSTATE_HELD, 0, "", "job-hold-until-specified", IPP_PSTATE_STOPPED, "", ""),
+         JobOutcome::Failed},
+        {js(IPP_JSTATE_HELD, 0, "", "auth-info-required"), JobOutcome::Failed},
+        {js(IPP_JSTATE_STOPPED, 0, "Paused", ""), JobOutcome::Failed},
+        {js(IPP_JSTATE_PENDING, 0, "", "printer-stopped"), JobOutcome::Failed},
+        {js(IPP_JSTATE_PENDING, 0, "", "none", IPP_PSTATE_STOPPED, "Filter failed", "other"),
+         JobOutcome::Failed},
+        {js(IPP_JSTATE_PROCESSING, 0, "", "", IPP_PSTATE_PROCESSING, "Sending data", ""),
+         JobOutcome::UnderWay},
+        {js(IPP_JSTATE_COMPLETED, 1, "INFO: harmless backend news", "job-completed-successfully"),
+         JobOutcome::Printed},
+        {js(IPP_JSTATE_COMPLETED, 1, "", "job-completed-with-errors"), JobOutcome::Failed},
+        {js(IPP_JSTATE_COMPLETED, 0, "", "document-format-error"), JobOutcome::Failed},
+        {js(IPP_JSTATE_COMPLETED, 0, "", "job-completed-successfully"), JobOutcome::Printed},
+        {js(IPP_JSTATE_COMPLETED, 2, "Ready", ""), JobOutcome::Printed},
+        {js(IPP_JSTATE_COMPLETED, 0, "Unable to add document to print job.", ""),
+         JobOutcome::Failed},
+        {js(IPP_JSTATE_ABORTED, 0, "", "aborted-by-system"), JobOutcome::Failed},
+        {js(IPP_JSTATE_CANCELED, 3, "", "job-canceled-by-user"), JobOutcome::Failed},
     };
     for (const Case &c : cases)
         EXPECT_EQ(judge(c.status), c.outcome) << c.status.state << " " << c.status.printerMessage;
-    EXPECT_EQ(failureMessage("Laser", 12,
-                             {IPP_JSTATE_COMPLETED, 0, "Unable to add document to print job.", ""}),
-              "Printing on the queue Laser failed (job 12 completed): Unable to add document to "
-              "print job.");
-    EXPECT_EQ(failureMessage("Q", 3, {IPP_JSTATE_ABORTED, 0, "", "aborted-by-system"}),
+    EXPECT_EQ(
+        failureMessage("Laser", 12,
+                       js(IPP_JSTATE_COMPLETED, 0, "Unable to add document to print job.", "")),
+        "Printing on the queue Laser failed (job 12 completed): Unable to add document to "
+        "print job.");
+    EXPECT_EQ(failureMessage("Q", 3, js(IPP_JSTATE_ABORTED, 0, "", "aborted-by-system")),
               "Printing on the queue Q failed (job 3 aborted): aborted-by-system");
-    EXPECT_EQ(failureMessage("Q", 4, {IPP_JSTATE_CANCELED, 0, "", ""}),
+    EXPECT_EQ(failureMessage("Q", 4, js(IPP_JSTATE_CANCELED, 0, "", "")),
               "Printing on the queue Q failed (job 4 cancelled): no reason given");
+    // The scheduler's own words, the job's first, then the queue's.
+    EXPECT_EQ(failureMessage("Q", 5,
+                             js(IPP_JSTATE_PENDING, 0, "", "none", IPP_PSTATE_STOPPED,
+                                "Filter failed", "other")),
+              "Printing on the queue Q failed (job 5 waiting on a stopped queue, now "
+              "cancelled): Filter failed");
+    EXPECT_EQ(failureMessage("Q", 6,
+                             js(IPP_JSTATE_STOPPED, 0, "Print job canceled at printer.",
+                                "processing-to-stop-point", IPP_PSTATE_STOPPED, "Stopped", "")),
+              "Printing on the queue Q failed (job 6 stopped, now cancelled): Print job "
+              "canceled at printer.");
+    EXPECT_EQ(failureMessage("Q", 7, js(IPP_JSTATE_HELD, 0, "", "auth-info-required")),
+              "Printing on the queue Q failed (job 7 held, now cancelled): auth-info-required");
+    EXPECT_EQ(failureMessage("Q", 8, js(IPP_JSTATE_COMPLETED, 1, "", "job-completed-with-errors")),
+              "Printing on the queue Q failed (job 8 completed with errors): "
+              "job-completed-with-errors");
+    // What an administrator needs: where, and every state the scheduler told.
+    EXPECT_EQ(failureDetail({"localhost", "/run/cups/cups.sock", "Q", 5},
+                            js(IPP_JSTATE_STOPPED, 0, "", "none", IPP_PSTATE_STOPPED,
+                               "Filter failed", "other")),
+              "follow job 5 on the queue Q at /run/cups/cups.sock: job-state 6 "
+              "(processing-stopped), job-state-reasons none, job-impressions-completed 0, "
+              "job-printer-state-message \"\", printer-state 5 (stopped), printer-state-message "
+              "\"Filter failed\", printer-state-reasons other");
 }
 
 namespace {
@@ -155,13 +210,16 @@ namespace {
 struct ScriptedWatch : JobWatch {
     explicit ScriptedWatch(std::deque<std::optional<JobStatus>> answers)
         : answers(std::move(answers)) {}
-    std::optional<JobStatus> status(http_t *, int) override {
+    std::optional<JobStatus> status(http_t *, std::string_view, int) override {
         ++asked;
         if (answers.empty())
-            return JobStatus{IPP_JSTATE_PROCESSING, 0, "", ""};
+            return js(IPP_JSTATE_PROCESSING, 0, "", "");
         auto next = answers.front();
         answers.pop_front();
         return next;
+    }
+    void cancel(http_t *, std::string_view queue, int jobId) override {
+        cancelled.push_back(std::string(queue) + "/" + std::to_string(jobId));
     }
     std::chrono::steady_clock::time_point now() override { return clock; }
     void pause(std::chrono::milliseconds length) override {
@@ -173,12 +231,13 @@ struct ScriptedWatch : JobWatch {
     std::chrono::steady_clock::time_point clock{};
     std::chrono::milliseconds waited{0};
     int asked = 0;
+    std::vector<std::string> cancelled;
     ScopedOverride<JobWatch> use{*this};
 };
 
 std::string followed(ScriptedWatch &) {
     try {
-        followJob(nullptr, "Q", 7);
+        followJob(nullptr, {"localhost", "/run/cups/cups.sock", "Q", 7});
     } catch (const EPrinter &e) {
         return e.message();
     }
@@ -188,16 +247,27 @@ std::string followed(ScriptedWatch &) {
 } // namespace
 
 TEST(JobFollowing, StopsAtTheEndOrAtTheLimit) {
-    const JobStatus pending{IPP_JSTATE_PENDING, 0, "", ""};
-    const JobStatus processing{IPP_JSTATE_PROCESSING, 0, "", ""};
+    const JobStatus pending = js(IPP_JSTATE_PENDING, 0, "", "");
+    const JobStatus processing = js(IPP_JSTATE_PROCESSING, 0, "", "");
     {
-        ScriptedWatch watch({pending, processing, JobStatus{IPP_JSTATE_COMPLETED, 1, "", ""}});
+        ScriptedWatch watch({pending, processing, js(IPP_JSTATE_COMPLETED, 1, "", "")});
         EXPECT_EQ(followed(watch), "");
         EXPECT_EQ(watch.asked, 3);
     }
     {
-        ScriptedWatch watch({pending, JobStatus{IPP_JSTATE_ABORTED, 0, "Printer gone", ""}});
+        ScriptedWatch watch({pending, js(IPP_JSTATE_ABORTED, 0, "Printer gone", "")});
         EXPECT_EQ(followed(watch), "Printing on the queue Q failed (job 7 aborted): Printer gone");
+        EXPECT_TRUE(watch.cancelled.empty()) << "an aborted job has ended already";
+    }
+    {
+        // A queue that stops the job (a filter that failed): said at once,
+        // and the job cancelled so that it does not print later unannounced.
+        ScriptedWatch watch({pending, js(IPP_JSTATE_PENDING, 0, "", "none", IPP_PSTATE_STOPPED,
+                                         "Filter failed", "other")});
+        EXPECT_EQ(followed(watch), "Printing on the queue Q failed (job 7 waiting on a stopped "
+                                   "queue, now cancelled): Filter failed");
+        EXPECT_EQ(watch.cancelled, std::vector<std::string>{"Q/7"});
+        EXPECT_EQ(watch.asked, 2);
     }
     {
         // Under way all along: queued after the limit, never later.
@@ -208,8 +278,9 @@ TEST(JobFollowing, StopsAtTheEndOrAtTheLimit) {
     }
     {
         // Held until the limit, then its last answer counts: still queued.
-        ScriptedWatch watch({JobStatus{IPP_JSTATE_HELD, 0, "", ""}});
+        ScriptedWatch watch({js(IPP_JSTATE_HELD, 0, "", "job-hold-until-specified")});
         EXPECT_EQ(followed(watch), "");
+        EXPECT_TRUE(watch.cancelled.empty());
     }
     {
         // The scheduler stops telling: counted as queued at once.
