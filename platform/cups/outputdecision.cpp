@@ -31,26 +31,31 @@ int scratchFile() {
     return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-// The filters of the printer description at `resource`; nullopt when there
-// is none.
-std::optional<std::vector<std::string>> filtersAt(http_t *http, const std::string &resource) {
+// What the printer description at `resource` tells: its filters and its
+// Ghostscript device; nullopt when there is none.
+struct Description {
+    std::vector<std::string> filters;
+    std::string driver;
+};
+std::optional<Description> descriptionAt(http_t *http, const std::string &resource) {
     const int fd = scratchFile();
     if (fd < 0)
         return std::nullopt;
-    std::optional<std::vector<std::string>> filters;
+    std::optional<Description> found;
     if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_size > 0) {
             const auto size = static_cast<std::size_t>(st.st_size);
             void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
-                filters = descriptionFilters({static_cast<const char *>(map), size});
+                const std::string_view text(static_cast<const char *>(map), size);
+                found = Description{descriptionFilters(text), descriptionDriver(text)};
                 ::munmap(map, size);
             }
         }
     }
     ::close(fd);
-    return filters;
+    return found;
 }
 
 std::vector<std::string> stringsOf(ipp_attribute_t *a) {
@@ -108,9 +113,10 @@ QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info) {
     QueueFacts f;
     f.makeAndModel = optionOf(dest, "printer-make-and-model");
     f.outputOption = optionOf(dest, "quorin-output");
-    if (auto filters = filtersAt(http, "/printers/" + std::string(dest->name) + ".ppd")) {
+    if (auto description = descriptionAt(http, "/printers/" + std::string(dest->name) + ".ppd")) {
         f.hasDescription = true;
-        f.filters = std::move(*filters);
+        f.filters = std::move(description->filters);
+        f.driver = std::move(description->driver);
     }
     if (ipp_attribute_t *formats = cupsFindDestSupported(http, dest, info, "document-format"))
         f.documentFormats = stringsOf(formats);
@@ -143,9 +149,10 @@ std::optional<QueueFacts> remoteFacts(const std::string &uri) {
         ippDelete(response);
         const std::string_view path(resource);
         if (path.starts_with("/printers/")) {
-            if (auto filters = filtersAt(http, std::string(path) + ".ppd")) {
+            if (auto description = descriptionAt(http, std::string(path) + ".ppd")) {
                 f.hasDescription = true;
-                f.filters = std::move(*filters);
+                f.filters = std::move(description->filters);
+                f.driver = std::move(description->driver);
             }
         }
         facts = std::move(f);

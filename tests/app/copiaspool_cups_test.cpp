@@ -455,3 +455,17 @@ TEST_F(CupsCopy, TheSystemsLpoptionsSetTheOutputForEveryone) {
         ::unsetenv("CUPS_SERVERROOT");
     s.check();
 }
+
+// A dot-matrix printer of another maker on its Foomatic description gets
+// the report's bytes exactly, not a Ghostscript bitmap.
+TEST_F(CupsCopy, AFoomaticDotMatrixQueueGetsTheBytes) {
+    test::RawListener oki;
+    ASSERT_TRUE(cups.addQueue(
+        "Oki", oki.uri(), "foomatic-db-compressed-ppds:0/ppd/foomatic-ppd/Oki-ML_320-okiibm.ppd"))
+        << cups.error();
+    const std::string report = "\x1b@\x0fRELAT\xd3RIO\r\n\x12Linha 2\r\n\x0c";
+    SpoolFolder s(report);
+    EXPECT_EQ(failureOf("\\\\localhost\\Oki").message, "");
+    EXPECT_EQ(oki.waitForJob(), report + "\r\n");
+    s.check();
+}

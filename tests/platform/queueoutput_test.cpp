@@ -8,7 +8,13 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace quorin;
 using namespace quorin::cups;
@@ -19,7 +25,81 @@ namespace {
 const Strings everyFormat = {"application/octet-stream", "application/pdf",
                              "application/vnd.cups-raw", "image/pwg-raster", "text/plain"};
 
+// The Foomatic descriptions that Debian ships for the Ghostscript drivers
+// `drivers` (tests/support/foomatic-descriptions), as file name and text.
+std::vector<std::pair<std::string, std::string>> foomaticDescriptions(const std::string &drivers) {
+    char tmpl[] = "/tmp/quorin-ppds.XXXXXX";
+    if (!::mkdtemp(tmpl))
+        return {};
+    const std::string folder = tmpl;
+    const std::string command = std::string(QUORIN_SOURCE_DIR) +
+                                "/tests/support/foomatic-descriptions " + folder + " " + drivers;
+    std::vector<std::pair<std::string, std::string>> out;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::string path(line);
+            while (!path.empty() && path.back() == '\n')
+                path.pop_back();
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            out.emplace_back(std::filesystem::path(path).filename().string(), text.str());
+        }
+        ::pclose(pipe);
+    }
+    std::filesystem::remove_all(folder);
+    return out;
+}
+
+// What libcups tells of a queue made from the description `ppd`.
+QueueFacts factsOf(const std::string &ppd) {
+    QueueFacts f;
+    const auto at = ppd.find("*NickName:");
+    if (at != std::string::npos) {
+        const auto open = ppd.find('"', at);
+        f.makeAndModel = ppd.substr(open + 1, ppd.find('"', open + 1) - open - 1);
+    }
+    f.hasDescription = true;
+    f.filters = descriptionFilters(ppd);
+    f.driver = descriptionDriver(ppd);
+    return f;
+}
+
 } // namespace
+
+// Every dot-matrix description of another maker that Debian ships, on the
+// Ghostscript drivers of ESC/P, NEC P6, IBM ProPrinter and Oki Microline
+// printers, gets the bytes; laser, PCL and inkjet descriptions get pages.
+TEST(QueueOutputRule, EveryInstalledFoomaticDotMatrixDescriptionGetsTheBytes) {
+    const auto impact = foomaticDescriptions(
+        "epson eps9mid eps9high epsonc lq850 ap3250 necp6 ibmpro okiibm oki182");
+    ASSERT_GT(impact.size(), 40u) << "foomatic-db-compressed-ppds is installed";
+    Strings names;
+    for (const auto &[name, ppd] : impact) {
+        names.push_back(name);
+        EXPECT_EQ(outputFor("Q", factsOf(ppd)), QueueOutput::Raw)
+            << name << " (" << factsOf(ppd).makeAndModel << ", " << factsOf(ppd).driver << ")";
+    }
+    for (const char *model :
+         {"Panasonic-KX-P1124-epson.ppd", "Oki-ML_320-okiibm.ppd", "NEC-PinWriter_P6-necp6.ppd",
+          "Star-LC24-200-epsonc.ppd", "IBM-ProPrinterII-ibmpro.ppd"})
+        EXPECT_NE(std::find(names.begin(), names.end(), model), names.end()) << model;
+    EXPECT_EQ(factsOf(impact.front().second).driver.empty(), false);
+
+    const auto pages = foomaticDescriptions("ljet4 pxlmono stcolor cdj550");
+    ASSERT_GT(pages.size(), 40u);
+    for (const auto &[name, ppd] : pages)
+        EXPECT_EQ(outputFor("Q", factsOf(ppd)), QueueOutput::Pages) << name;
+}
+
+TEST(QueueOutputRule, DriverOfADescription) {
+    EXPECT_EQ(descriptionDriver("*FoomaticRIPCommandLine: \"gs -q -dBATCH -dNOPA&&\n"
+                                "USE -sDEVICE=okiibm%A%Z -sOutputFile=- -&&\n\""),
+              "okiibm");
+    EXPECT_EQ(descriptionDriver("*FoomaticRIPCommandLine: \"gs -sDEVICE=eps9high -\""), "eps9high");
+    EXPECT_EQ(descriptionDriver("*ModelName: \"Generic PostScript Printer\""), "");
+}
 
 TEST(QueueOutputRule, EachKindOfQueue) {
     const QueueOutput Raw = QueueOutput::Raw, Pages = QueueOutput::Pages;
