@@ -3,6 +3,7 @@
 #include "platform/cups/cupserror.h"
 #include "platform/cups/jobfollowing.h"
 #include "platform/cups/outputdecision.h"
+#include "platform/cups/passwordprompt.h"
 #include "platform/cups/queueoutput.h"
 #include "platform/cups/scheduler.h"
 #include "platform/pages/charset.h"
@@ -89,6 +90,7 @@ struct CupsJob::Private {
     int report = -1;
 
     ~Private() {
+        PasswordPrompt::forget();
         if (report >= 0)
             ::close(report);
         if (options)
@@ -166,6 +168,7 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
         ownScheduler ? schedulerAddress() : d->host + ":" + std::to_string(ippPort());
     d->place.queue = std::string(queue);
     d->title = std::string(title);
+    PasswordPrompt::askFor(d->place.server, d->place.queue);
     d->http = httpConnect2(d->host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            30000, nullptr);
     if (!d->http) {

@@ -193,6 +193,9 @@ int ippPort(void) {
 http_encryption_t cupsEncryption(void) {
     return LIBCUPS(cupsEncryption)();
 }
+void cupsSetPasswordCB2(cups_password_cb2_t cb, void *user_data) {
+    LIBCUPS(cupsSetPasswordCB2)(cb, user_data);
+}
 const char *cupsUser(void) {
     return LIBCUPS(cupsUser)();
 }

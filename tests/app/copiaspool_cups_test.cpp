@@ -2,6 +2,7 @@
 // raw queues deliver to a listener of the test on 127.0.0.1.
 #include "app/core/copiaspool.h"
 #include "dialogs/listadestinos.h"
+#include "platform/cups/passwordprompt.h"
 #include "platform/cups/printer.h"
 #include "platform/rtl/scopedoverride.h"
 #include "tests/app/copytestutil.h"
@@ -467,5 +468,40 @@ TEST_F(CupsCopy, AFoomaticDotMatrixQueueGetsTheBytes) {
     SpoolFolder s(report);
     EXPECT_EQ(failureOf("\\\\localhost\\Oki").message, "");
     EXPECT_EQ(oki.waitForJob(), report + "\r\n");
+    s.check();
+}
+
+namespace {
+
+// A prompt that notes who was asked for and cancels.
+struct CancellingPrompt : cups::PasswordPrompt {
+    std::optional<std::string> ask(const std::string &server, const std::string &user,
+                                   const std::string &queue) override {
+        asked.push_back(server + "|" + user + "|" + queue);
+        return std::nullopt;
+    }
+    std::vector<std::string> asked;
+};
+
+} // namespace
+
+// A scheduler that wants a login for jobs: the program's prompt is asked
+// (never the terminal); cancelled, the job is not sent, and the box says so.
+TEST(CupsLogin, ALoginIsAskedOfThePromptAndCancelSendsNothing) {
+    test::RawListener printer;
+    test::PrivateCupsd cups(true);
+    ASSERT_TRUE(cups.started()) << cups.error();
+    ASSERT_TRUE(cups.addRawQueue("Q", printer.uri())) << cups.error();
+    CancellingPrompt prompt;
+    ScopedOverride<cups::PasswordPrompt> use(prompt);
+    SpoolFolder s(spoolText);
+    // Over TCP ("127.1" is a host of its own), where no peer credentials
+    // stand for a login.
+    const Raised expected{5, "File access denied: no password was given for the print server "
+                             "127.1, so the report was not sent"};
+    EXPECT_EQ(raisedBy([] { CopiaSpool("\\\\127.1\\Q", "TmpA.IMP"); }), expected);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.front(), std::string("127.1|") + cupsUser() + "|Q");
+    EXPECT_EQ(printer.waitForJob(1s), std::nullopt);
     s.check();
 }

@@ -148,7 +148,7 @@ int PrivateCupsd::runScript(const std::vector<std::string> &args, std::string *o
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PrivateCupsd::PrivateCupsd() {
+PrivateCupsd::PrivateCupsd(bool wantsLogin) {
     char tmpl[] = "/tmp/quorin-cupsd.XXXXXX";
     if (!::mkdtemp(tmpl)) {
         m_error = "mkdtemp failed";
@@ -166,7 +166,10 @@ PrivateCupsd::PrivateCupsd() {
     std::filesystem::create_directories(m_dir + "/home/.cups");
     ::setenv("HOME", (m_dir + "/home").c_str(), 1);
     std::string out;
-    if (runScript({"start", m_dir}, &out) != 0) {
+    std::vector<std::string> start = {"start", m_dir};
+    if (wantsLogin)
+        start.push_back("login");
+    if (runScript(start, &out) != 0) {
         m_error = "private-cupsd start failed (see " + m_dir + "/log)";
         return;
     }

@@ -77,7 +77,8 @@ waitForDocument(const std::string &folder, const std::string &suffix,
 
 class PrivateCupsd {
 public:
-    PrivateCupsd();
+    // `wantsLogin`: every job needs a user name and password (Basic).
+    explicit PrivateCupsd(bool wantsLogin = false);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd &) = delete;
     PrivateCupsd &operator=(const PrivateCupsd &) = delete;
