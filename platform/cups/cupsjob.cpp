@@ -7,6 +7,7 @@
 #include "platform/cups/queueoutput.h"
 #include "platform/cups/scheduler.h"
 #include "platform/pages/charset.h"
+#include "platform/pages/pagemedia.h"
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
@@ -141,6 +142,21 @@ struct CupsJob::Private {
         pages::RenderOptions options;
         if (const auto known = charset())
             options.charset = *known;
+        // The media that the user's or the queue's options name (lp's
+        // "media=A4,Tray1" may name a source beside it), else the queue's
+        // default media.
+        const std::string asked = optionOf(dest, "media");
+        for (std::size_t at = 0; at < asked.size();) {
+            std::size_t end = asked.find(',', at);
+            if (end == std::string::npos)
+                end = asked.size();
+            const std::string item = asked.substr(at, end - at);
+            if (pages::mediaSize(item)) {
+                options.media = item;
+                return options;
+            }
+            at = end + 1;
+        }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])
             options.media = size.media;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +113,25 @@ std::string jobAttribute(int jobId, const char *name) {
     }
     ippDelete(response);
     return value;
+}
+
+// "595 x 842": the first page's size in points of the PDF `pdf`, as pdfinfo
+// gives it.
+std::string pageSize(test::PrivateCupsd &cups, const std::string &pdf) {
+    const std::string path = cups.folder() + "/pages.pdf";
+    std::ofstream(path, std::ios::binary) << pdf;
+    std::string info;
+    if (FILE *pipe = ::popen(("pdfinfo '" + path + "'").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            info.append(buffer, n);
+        ::pclose(pipe);
+    }
+    std::smatch match;
+    if (!std::regex_search(info, match, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")))
+        return info;
+    return match[1];
 }
 
 const std::string spoolText = "Linha 1\r\n\n\r\nA\nB\rC\x1a ignored";
@@ -448,6 +468,12 @@ TEST_F(CupsCopy, TheSystemsLpoptionsSetTheOutputForEveryone) {
     const auto pages = printer.waitForJob();
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->substr(0, 5), "%PDF-");
+    EXPECT_EQ(pageSize(cups, *pages), "595 x 842") << "A4 when nobody names a media";
+    // The user's media is the pages' media.
+    EXPECT_EQ(copyWithOptions(cups, "Q", "Dest Q media=na_letter_8.5x11in\n").message, "");
+    const auto letter = printer.waitForJob();
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(pageSize(cups, *letter), "612 x 792");
     EXPECT_EQ(copyWithOptions(cups, "Q", "Dest Q quorin-output=raw\n").message, "");
     EXPECT_EQ(printer.waitForJob(), printed);
     if (savedRoot)
