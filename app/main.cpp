@@ -22,6 +22,7 @@
 #include "app/tform1.h"
 #include "app/viewcommand.h"
 #include "data/udmfilial.h"
+#include "dialogs/passworddialog.h"
 #include "dialogs/ufoqtdcopias.h"
 #include "dialogs/ufotipoimpr.h"
 #include "platform/fs/drivemap.h"
@@ -112,6 +113,10 @@ int main(int argc, char **argv) {
         // A window without a caption of its own (the main form) is shown by
         // the window system under the application's name: its title.
         QApplication::setApplicationName(QString::fromStdString(quorin::Application::title()));
+        // A print server that wants a login asks in a window, not on the
+        // terminal.
+        static quorin::PasswordDialog passwordDialog;
+        quorin::cups::PasswordPrompt::install(passwordDialog);
         if (view) {
             g_starting = false;
             return quorin::runViewer(*view);

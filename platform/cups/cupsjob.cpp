@@ -1,9 +1,13 @@
 #include "cupsjob.h"
 
+#include "platform/cups/cupserror.h"
 #include "platform/cups/jobfollowing.h"
+#include "platform/cups/outputdecision.h"
+#include "platform/cups/passwordprompt.h"
 #include "platform/cups/queueoutput.h"
 #include "platform/cups/scheduler.h"
 #include "platform/pages/charset.h"
+#include "platform/pages/pagemedia.h"
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
@@ -19,6 +23,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace quorin::cups {
@@ -52,50 +57,45 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
-// The queue's printer description's filters; nullopt when it has none.
-std::optional<std::vector<std::string>> filtersOf(http_t *http, const std::string &queue) {
-    const int fd = anonymousFile();
-    std::optional<std::vector<std::string>> filters;
-    const std::string resource = "/printers/" + queue + ".ppd";
-    if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            const auto size = static_cast<std::size_t>(st.st_size);
-            void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                filters = descriptionFilters({static_cast<const char *>(map), size});
-                ::munmap(map, size);
-            }
-        }
-    }
-    ::close(fd);
-    return filters;
-}
-
 std::string optionOf(const cups_dest_t *dest, const char *name) {
     const char *value = cupsGetOption(name, dest->num_options, dest->options);
     return value ? value : "";
 }
 
+// Options of the destination that describe the queue rather than ask
+// something of the job, or that are this program's own.
+bool jobOption(std::string_view name) {
+    for (std::string_view prefix : {"printer-", "marker-", "device-", "quorin-"}) {
+        if (name.starts_with(prefix))
+            return false;
+    }
+    return name != "auth-info-required" && name != "member-names";
+}
+
 } // namespace
 
 struct CupsJob::Private {
+    JobPlace place;
     std::string host;
-    std::string queue;
     std::string title;
     http_t *http = nullptr;
     cups_dest_t *dest = nullptr;
     cups_dinfo_t *info = nullptr;
-    int jobId = 0;
+    int numOptions = 0;
+    cups_option_t *options = nullptr;
     bool documentOpen = false;
     bool done = false;
+    bool written = false; // some byte of the report came
     // Pages: the report collected here until close().
     std::optional<pages::RenderOptions> pages;
     int report = -1;
 
     ~Private() {
+        PasswordPrompt::forget();
         if (report >= 0)
             ::close(report);
+        if (options)
+            cupsFreeOptions(numOptions, options);
         if (info)
             cupsFreeDestInfo(info);
         if (dest)
@@ -104,29 +104,58 @@ struct CupsJob::Private {
             httpClose(http);
     }
 
-    QueueFacts facts() const {
-        QueueFacts f;
-        f.makeAndModel = optionOf(dest, "printer-make-and-model");
-        f.outputOption = optionOf(dest, "quorin-output");
-        if (auto filters = filtersOf(http, queue)) {
-            f.hasDescription = true;
-            f.filters = std::move(*filters);
+    const std::string &queue() const { return place.queue; }
+
+    // The destination's options that the job carries, as lp sends them: the
+    // queue's and the user's lpoptions (cupsGetNamedDest gathers both). A
+    // value that the printer's list of supported values leaves out
+    // (cupsCheckDestSupported) is not sent. A bare number is no list (the
+    // levels of job-priority-supported): such options go as they are, and
+    // the scheduler judges them, as for lp.
+    void gatherOptions() {
+        for (int i = 0; i < dest->num_options; ++i) {
+            const cups_option_t &option = dest->options[i];
+            if (!jobOption(option.name))
+                continue;
+            ipp_attribute_t *supported = cupsFindDestSupported(http, dest, info, option.name);
+            if (supported && ippGetValueTag(supported) != IPP_TAG_INTEGER &&
+                !cupsCheckDestSupported(http, dest, info, option.name, option.value))
+                continue;
+            numOptions = cupsAddOption(option.name, option.value, numOptions, &options);
         }
-        if (ipp_attribute_t *formats = cupsFindDestSupported(http, dest, info, "document-format"))
-            for (int i = 0; i < ippGetCount(formats); ++i)
-                f.documentFormats.emplace_back(ippGetString(formats, i, nullptr));
-        return f;
+    }
+
+    // The queue's quorin-charset, checked whatever the queue gets: a wrong
+    // value stops the copy on a raw queue too.
+    std::optional<pages::Charset> charset() const {
+        const std::string name = optionOf(dest, "quorin-charset");
+        if (name.empty())
+            return std::nullopt;
+        const auto known = pages::charsetByName(name);
+        if (!known)
+            throw EPrinter("The option quorin-charset=" + name + " of the queue " + queue() +
+                           " is none of windows-1252, cp437, cp850, cp860");
+        return known;
     }
 
     pages::RenderOptions renderOptions() const {
         pages::RenderOptions options;
-        const std::string charset = optionOf(dest, "quorin-charset");
-        if (!charset.empty()) {
-            const auto known = pages::charsetByName(charset);
-            if (!known)
-                throw EPrinter("The option quorin-charset=" + charset + " of the queue " + queue +
-                               " is none of windows-1252, cp437, cp850, cp860");
+        if (const auto known = charset())
             options.charset = *known;
+        // The media that the user's or the queue's options name (lp's
+        // "media=A4,Tray1" may name a source beside it), else the queue's
+        // default media.
+        const std::string asked = optionOf(dest, "media");
+        for (std::size_t at = 0; at < asked.size();) {
+            std::size_t end = asked.find(',', at);
+            if (end == std::string::npos)
+                end = asked.size();
+            const std::string item = asked.substr(at, end - at);
+            if (pages::mediaSize(item)) {
+                options.media = item;
+                return options;
+            }
+            at = end + 1;
         }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])
@@ -135,61 +164,58 @@ struct CupsJob::Private {
     }
 
     void startDocument(const char *format) {
-        if (cupsStartDestDocument(http, dest, info, jobId, title.c_str(), format, 0, nullptr, 1) !=
-            HTTP_STATUS_CONTINUE)
-            throw EInOutError(codeForStatus(cupsLastError()));
+        if (cupsStartDestDocument(http, dest, info, place.jobId, title.c_str(), format, 0, nullptr,
+                                  1) != HTTP_STATUS_CONTINUE)
+            throw CupsError::lastRequest(place, "send the report to");
         documentOpen = true;
     }
 };
 
 int CupsJob::codeForStatus(int ippStatus) {
-    switch (static_cast<ipp_status_t>(ippStatus)) {
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL:
-        return 53;
-    case IPP_STATUS_ERROR_NOT_FOUND:
-        return 67;
-    case IPP_STATUS_ERROR_FORBIDDEN:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-        return 5;
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-    case IPP_STATUS_ERROR_BUSY:
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return 21;
-    default:
-        return 31;
-    }
+    return codeForCupsStatus(ippStatus);
 }
 
 CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_view title)
     : d(std::make_unique<Private>()) {
-    d->host = isDefaultScheduler(server) ? std::string(cupsServer()) : std::string(server);
-    d->queue = std::string(queue);
+    const bool ownScheduler = isDefaultScheduler(server);
+    d->host = ownScheduler ? std::string(cupsServer()) : std::string(server);
+    d->place.server = std::string(server);
+    d->place.address =
+        ownScheduler ? schedulerAddress() : d->host + ":" + std::to_string(ippPort());
+    d->place.queue = std::string(queue);
     d->title = std::string(title);
+    PasswordPrompt::askFor(d->place.server, d->place.queue);
     d->http = httpConnect2(d->host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            30000, nullptr);
-    if (!d->http)
-        throw EInOutError(IoCode::BadNetPath);
+    if (!d->http) {
+        const int err = errno;
+        throw CupsError::unreachable(d->place, "connect for", err ? std::strerror(err) : "");
+    }
 
-    d->dest = cupsGetNamedDest(d->http, d->queue.c_str(), nullptr);
+    d->dest = cupsGetNamedDest(d->http, d->place.queue.c_str(), nullptr);
     if (!d->dest) {
         const ipp_status_t status = cupsLastError();
-        throw EInOutError(status <= IPP_STATUS_OK_EVENTS_COMPLETE ? 67 : codeForStatus(status));
+        if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+            throw CupsError::ofStatus(d->place, "look up", IPP_STATUS_ERROR_NOT_FOUND,
+                                      cupsLastErrorString());
+        throw CupsError::lastRequest(d->place, "look up");
     }
     d->info = cupsCopyDestInfo(d->http, d->dest);
     if (!d->info)
-        throw EInOutError(codeForStatus(cupsLastError()));
+        throw CupsError::lastRequest(d->place, "ask about");
+    d->gatherOptions();
 
-    if (outputFor(d->queue, d->facts()) == QueueOutput::Pages) {
+    if (decideOutput(d->http, d->dest, d->info, d->place) == QueueOutput::Pages) {
         d->pages = d->renderOptions();
         d->report = anonymousFile();
+    } else {
+        d->charset();
     }
 
-    if (cupsCreateDestJob(d->http, d->dest, d->info, &d->jobId, d->title.c_str(), 0, nullptr) !=
-        IPP_STATUS_OK)
-        throw EInOutError(codeForStatus(cupsLastError()));
+    if (cupsCreateDestJob(d->http, d->dest, d->info, &d->place.jobId, d->title.c_str(),
+                          d->numOptions, d->options) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+        d->place.jobId <= 0)
+        throw CupsError::lastRequest(d->place, "create a job on");
     if (!d->pages) {
         try {
             d->startDocument(CUPS_FORMAT_RAW);
@@ -227,7 +253,7 @@ CupsJob::~CupsJob() {
 }
 
 int CupsJob::jobId() const noexcept {
-    return d->jobId;
+    return d->place.jobId;
 }
 
 bool CupsJob::pages() const noexcept {
@@ -239,13 +265,14 @@ void CupsJob::write(std::string_view bytes) {
         return;
     if (d->done)
         throw EInOutError(59);
+    d->written = true;
     if (d->pages) {
         writeAll(d->report, bytes);
         return;
     }
     if (!d->documentOpen ||
         cupsWriteRequestData(d->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
-        throw EInOutError(IoCode::UnexpectedNetworkError);
+        throw CupsError::connectionLost(d->place, "send the report to");
 }
 
 // The collected report drawn as pages into an unnamed file, then sent as the
@@ -289,13 +316,18 @@ void CupsJob::sendPages() {
             break;
         if (cupsWriteRequestData(d->http, buffer, static_cast<std::size_t>(n)) !=
             HTTP_STATUS_CONTINUE)
-            throw EInOutError(59);
+            throw CupsError::connectionLost(d->place, "send the pages to");
     }
 }
 
 void CupsJob::close() {
     if (d->done)
         return;
+    if (!d->written) {
+        // An empty report prints nothing, as on a port: no job, no sheet.
+        abandon();
+        return;
+    }
     if (d->pages) {
         try {
             sendPages();
@@ -305,20 +337,22 @@ void CupsJob::close() {
         }
     }
     if (!d->documentOpen)
-        throw EInOutError(IoCode::UnexpectedNetworkError);
+        throw CupsError::connectionLost(d->place, "send the report to");
     d->documentOpen = false;
     const ipp_status_t status = cupsFinishDestDocument(d->http, d->dest, d->info);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        CupsError error = status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                              ? CupsError::connectionLost(d->place, "end the report on")
+                              : CupsError::lastRequest(d->place, "end the report on");
         abandon();
-        throw EInOutError(status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? 59
-                                                                         : codeForStatus(status));
+        throw error;
     }
     d->done = true;
-    followJob(d->http, d->queue, d->jobId);
+    followJob(d->http, d->place);
 }
 
 void CupsJob::abandon() noexcept {
-    if (d->done || d->jobId <= 0)
+    if (d->done || d->place.jobId <= 0)
         return;
     d->done = true;
     if (d->documentOpen) {
@@ -331,7 +365,7 @@ void CupsJob::abandon() noexcept {
         if (!d->http)
             return;
     }
-    cupsCancelDestJob(d->http, d->dest, d->jobId);
+    cupsCancelDestJob(d->http, d->dest, d->place.jobId);
 }
 
 } // namespace quorin::cups

@@ -2,15 +2,32 @@
 //
 // This is what writing to a shared printer \\SERVER\QUEUE becomes when the
 // drive map does not name that share (and what a "CUPSn" port of the printer
-// list leads to). What the queue gets follows the rule of queueoutput.h:
-//   - raw: the bytes go to the queue unchanged (CUPS_FORMAT_RAW, no
-//     filters), streamed as one document while they come;
-//   - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
-//     else /tmp; memory does not grow with the report), and close() draws
-//     them as pages (platform/pages) in the queue's character set option
-//     quorin-charset and its default media (media-default; A4 when the queue
-//     names none) into a second such file, sent as the one application/pdf
-//     document, which CUPS turns into what the printer takes.
+// list leads to). One job, in three steps, each in its own place:
+//   1. where the report goes, raw bytes or pages, is decided once for the
+//      job from the destination's facts (outputdecision.h: classes by their
+//      members, forwarding queues by the far queue, the rule of
+//      queueoutput.h);
+//   2. the document is sent (here):
+//      - raw: the bytes go to the queue unchanged (CUPS_FORMAT_RAW, no
+//        filters), streamed as one document while they come;
+//      - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
+//        else /tmp; memory does not grow with the report), and close() draws
+//        them as pages (platform/pages) in the queue's character set option
+//        quorin-charset and its default media (the user's or the queue's
+//        media option first, then media-default; A4 when none is named) into
+//        a second such file, sent as the one application/pdf document, which
+//        CUPS turns into what the printer takes;
+//   3. the job is followed to its end (jobfollowing.h).
+//
+// The job carries the destination's options as lp sends them: those of the
+// queue and of the user's lpoptions that cupsGetNamedDest gathers (copies,
+// sides, media, number-up, page-ranges, job-hold-until, ...), less the
+// values the printer's supported lists leave out (cupsCheckDestSupported),
+// the queue's own description (printer-*, device-uri, ...) and this
+// program's quorin-* options.
+//
+// An empty report makes no job: nothing is printed and nothing is said, as
+// on a port.
 //
 //   CupsJob job("localhost", "Q", "TmpA.IMP");   // connects, creates the job
 //   job.write(bytes); ...                        // streams the document
@@ -23,27 +40,39 @@
 // scheduler (CUPS_SERVER honoured, a local socket included), else a
 // connection to that host on libcups' IPP port (IPP_PORT honoured).
 //
-// Failures are EInOutError, as for a device that cannot be opened or
-// written, with Windows' codes for the network case:
-//   scheduler cannot be reached                       53  "I/O error 53"
-//                                                         (network path not found)
-//   no such queue on that scheduler                   67  "I/O error 67"
-//                                                         (network name not found)
-//   the scheduler refuses us (forbidden, not
-//   authorised, authentication needed)                 5  "File access denied"
-//   the queue does not accept jobs now                21  "I/O error 21"
-//                                                         (device not ready)
-//   the document cannot be sent or ended              59  "I/O error 59"
-//                                                         (unexpected network error)
-//   any other refusal of the job                      31  "I/O error 31"
-//   the temporary files cannot be written             the file codes ("Disk full", ...)
+// Failures are CupsError (cupserror.h), an EInOutError with Windows' codes
+// for the network case and the cause in words after them, its detail naming
+// the operation, the scheduler's address, the queue, the job, the IPP status
+// and libcups' own text:
+//   scheduler cannot be reached        53  "I/O error 53: the print server
+//                                           localhost does not answer"
+//   no such queue on that scheduler    67  "I/O error 67: the print server
+//                                           localhost has no printer queue X"
+//   the scheduler refuses us            5  "File access denied: the print
+//                                           server localhost wants a user name
+//                                           and password to print on the
+//                                           queue X" (or "does not let USER
+//                                           print", or "no password was given
+//                                           ..., so the report was not sent")
+//   the queue does not accept jobs     21  "I/O error 21: the printer queue X
+//                                           does not accept jobs now"
+//   the document cannot be sent        59  "I/O error 59: the connection to
+//                                           the print server localhost was
+//                                           lost while the report was sent"
+//   any other refusal of the job       31  "I/O error 31: the print server
+//                                           localhost refused the job for the
+//                                           queue X (libcups' text)"
+//   the temporary files cannot be written: the file codes ("Disk full", ...)
 // and EPrinter for an unknown quorin-output or quorin-charset value of the
-// queue (queueoutput.h; "The option quorin-charset=latin9 of the queue Laser
-// is none of windows-1252, cp437, cp850, cp860").
+// queue, whatever it gets (queueoutput.h; "The option quorin-charset=latin9
+// of the queue Laser is none of windows-1252, cp437, cp850, cp860"), and for
+// a class or forwarding queue that cannot be judged (outputdecision.h).
 //
 // Once the document is sent, close() follows the job for a few seconds
-// (jobfollowing.h) and raises EPrinter, naming the queue and the scheduler's
-// reason, when the job was aborted, cancelled or refused by the printer.
+// (jobfollowing.h) and raises JobFailure (an EPrinter), naming the queue,
+// the job and the scheduler's own words, when the job was aborted,
+// cancelled, stopped, held, completed with errors or left on a stopped
+// queue.
 //
 // A job that is not finished (a failure before close(), abandon(), or
 // destruction without close()) is cancelled: a copy that failed prints

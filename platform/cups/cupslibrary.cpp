@@ -88,6 +88,16 @@ ipp_attribute_t *cupsFindDestSupported(http_t *http, cups_dest_t *dest, cups_din
                                        const char *option) {
     return LIBCUPS(cupsFindDestSupported)(http, dest, dinfo, option);
 }
+int cupsCheckDestSupported(http_t *http, cups_dest_t *dest, cups_dinfo_t *dinfo, const char *option,
+                           const char *value) {
+    return LIBCUPS(cupsCheckDestSupported)(http, dest, dinfo, option, value);
+}
+int cupsAddOption(const char *name, const char *value, int num_options, cups_option_t **options) {
+    return LIBCUPS(cupsAddOption)(name, value, num_options, options);
+}
+void cupsFreeOptions(int num_options, cups_option_t *options) {
+    LIBCUPS(cupsFreeOptions)(num_options, options);
+}
 int cupsGetDestMediaDefault(http_t *http, cups_dest_t *dest, cups_dinfo_t *dinfo, unsigned flags,
                             cups_size_t *size) {
     return LIBCUPS(cupsGetDestMediaDefault)(http, dest, dinfo, flags, size);
@@ -109,6 +119,9 @@ http_status_t cupsWriteRequestData(http_t *http, const char *buffer, size_t leng
 }
 ipp_status_t cupsFinishDestDocument(http_t *http, cups_dest_t *dest, cups_dinfo_t *info) {
     return LIBCUPS(cupsFinishDestDocument)(http, dest, info);
+}
+ipp_status_t cupsCancelJob2(http_t *http, const char *name, int job_id, int purge) {
+    return LIBCUPS(cupsCancelJob2)(http, name, job_id, purge);
 }
 ipp_status_t cupsCancelDestJob(http_t *http, cups_dest_t *dest, int job_id) {
     return LIBCUPS(cupsCancelDestJob)(http, dest, job_id);
@@ -138,6 +151,9 @@ int ippGetCount(ipp_attribute_t *attr) {
 int ippGetInteger(ipp_attribute_t *attr, int element) {
     return LIBCUPS(ippGetInteger)(attr, element);
 }
+ipp_tag_t ippGetValueTag(ipp_attribute_t *attr) {
+    return LIBCUPS(ippGetValueTag)(attr);
+}
 const char *ippGetString(ipp_attribute_t *attr, int element, const char **language) {
     return LIBCUPS(ippGetString)(attr, element, language);
 }
@@ -150,11 +166,23 @@ http_t *httpConnect2(const char *host, int port, http_addrlist_t *addrlist, int 
                      http_encryption_t encryption, int blocking, int msec, int *cancel) {
     return LIBCUPS(httpConnect2)(host, port, addrlist, family, encryption, blocking, msec, cancel);
 }
+http_uri_status_t httpSeparateURI(http_uri_coding_t decoding, const char *uri, char *scheme,
+                                  int schemelen, char *username, int usernamelen, char *host,
+                                  int hostlen, int *port, char *resource, int resourcelen) {
+    return LIBCUPS(httpSeparateURI)(decoding, uri, scheme, schemelen, username, usernamelen, host,
+                                    hostlen, port, resource, resourcelen);
+}
+void httpSetTimeout(http_t *http, double timeout, http_timeout_cb_t cb, void *user_data) {
+    LIBCUPS(httpSetTimeout)(http, timeout, cb, user_data);
+}
 void httpClose(http_t *http) {
     LIBCUPS(httpClose)(http);
 }
 http_status_t cupsGetFd(http_t *http, const char *resource, int fd) {
     return LIBCUPS(cupsGetFd)(http, resource, fd);
+}
+void cupsSetServer(const char *server) {
+    LIBCUPS(cupsSetServer)(server);
 }
 const char *cupsServer(void) {
     return LIBCUPS(cupsServer)();
@@ -164,6 +192,9 @@ int ippPort(void) {
 }
 http_encryption_t cupsEncryption(void) {
     return LIBCUPS(cupsEncryption)();
+}
+void cupsSetPasswordCB2(cups_password_cb2_t cb, void *user_data) {
+    LIBCUPS(cupsSetPasswordCB2)(cb, user_data);
 }
 const char *cupsUser(void) {
     return LIBCUPS(cupsUser)();
@@ -175,6 +206,9 @@ ipp_status_t cupsLastError(void) {
 }
 const char *cupsLastErrorString(void) {
     return LIBCUPS(cupsLastErrorString)();
+}
+const char *ippErrorString(ipp_status_t error) {
+    return LIBCUPS(ippErrorString)(error);
 }
 
 } // extern "C"

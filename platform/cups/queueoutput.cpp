@@ -60,6 +60,17 @@ bool namesDotMatrix(std::string_view makeAndModel) {
     return false;
 }
 
+// Ghostscript's devices for impact printers whose language takes the
+// report's bytes (queueoutput.h, rule 3).
+bool impactDriver(std::string_view driver) {
+    for (const char *device : {"epson", "eps9mid", "eps9high", "epsonc", "lq850", "ap3250", "necp6",
+                               "ibmpro", "okiibm", "oki182"}) {
+        if (equalsIgnoringAsciiCase(driver, device))
+            return true;
+    }
+    return false;
+}
+
 bool namesTextOnly(std::string_view makeAndModel) {
     const std::string m = lowerAscii(makeAndModel);
     return m.find("text-only") != std::string::npos || m.find("text only") != std::string::npos;
@@ -87,7 +98,8 @@ QueueOutput outputFor(std::string_view queue, const QueueFacts &facts) {
                                 contains(facts.documentFormats, "application/vnd.cups-raw");
         return takesBytes ? QueueOutput::Raw : QueueOutput::Pages;
     }
-    if (namesDotMatrix(facts.makeAndModel) || namesTextOnly(facts.makeAndModel))
+    if (namesDotMatrix(facts.makeAndModel) || namesTextOnly(facts.makeAndModel) ||
+        impactDriver(facts.driver))
         return QueueOutput::Raw;
     for (const std::string &value : facts.filters) {
         const Filter filter = filterParts(value);
@@ -97,6 +109,21 @@ QueueOutput outputFor(std::string_view queue, const QueueFacts &facts) {
             return QueueOutput::Raw;
     }
     return QueueOutput::Pages;
+}
+
+std::string descriptionDriver(std::string_view ppd) {
+    constexpr std::string_view mark = "-sDEVICE=";
+    const auto at = ppd.find(mark);
+    if (at == std::string_view::npos)
+        return {};
+    std::string driver;
+    for (std::size_t i = at + mark.size(); i < ppd.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ppd[i]);
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.')
+            break;
+        driver.push_back(static_cast<char>(c));
+    }
+    return driver;
 }
 
 std::vector<std::string> descriptionFilters(std::string_view ppd) {

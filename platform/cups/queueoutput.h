@@ -19,7 +19,13 @@
 //   3. A description of a dot-matrix printer: its make and model names
 //      9-pin, 24-pin or dot matrix, or one of Epson's dot-matrix families
 //      (FX, LX, LQ, DFX, DLQ, SQ followed by "-"), or one of its filters is
-//      rastertoepson (CUPS' own 9/24-pin driver): raw.
+//      rastertoepson (CUPS' own 9/24-pin driver), or the Ghostscript device
+//      it drives the printer with (Foomatic's -sDEVICE=) is one for impact
+//      printers that speak a language the report is written in or that
+//      their printers take as it is: ESC/P 9- and 24-pin (epson, eps9mid,
+//      eps9high, epsonc, lq850, ap3250), NEC's 24-pin P6 (necp6), IBM
+//      ProPrinter (ibmpro) and the Oki Microline IBM and Epson emulations
+//      (okiibm, oki182): raw.
 //   4. A description of a text-only printer: its make and model says
 //      "text-only" or "text only", or one of its filters takes text/plain
 //      itself or is the textonly filter: raw.
@@ -48,6 +54,7 @@ struct QueueFacts {
     std::vector<std::string> filters;         // its cupsFilter/cupsFilter2 values
     std::vector<std::string> documentFormats; // document-format-supported; may be empty
     std::string outputOption;                 // quorin-output, empty when not set
+    std::string driver = {};                  // its Ghostscript device, if named
 };
 
 enum class QueueOutput { Raw, Pages };
@@ -57,5 +64,10 @@ QueueOutput outputFor(std::string_view queue, const QueueFacts &facts);
 // The values of the *cupsFilter and *cupsFilter2 lines of a printer
 // description's text, without their quotes, in the order of the text.
 std::vector<std::string> descriptionFilters(std::string_view ppd);
+
+// The Ghostscript device a printer description drives its printer with: the
+// first "-sDEVICE=" value of its text (Foomatic's *FoomaticRIPCommandLine;
+// "-sDEVICE=okiibm%A%Z" gives "okiibm"); empty when it names none.
+std::string descriptionDriver(std::string_view ppd);
 
 } // namespace quorin::cups

@@ -76,6 +76,13 @@ public:
     //   anything else                the errno value itself
     static int codeFromErrno(int err, bool folderMissing = false);
 
+protected:
+    // A failure whose cause the table's text alone does not tell: the
+    // message is that text, a colon and the cause in the user's words
+    // ("I/O error 21: the printer queue Laser does not accept jobs now").
+    EInOutError(int code, const std::string &cause)
+        : Exception(messageFor(code) + ": " + cause), m_code(code) {}
+
 private:
     int m_code;
     int m_errno = 0;

@@ -177,4 +177,21 @@ fi
 check_eq "no printer: exit code" 0 "$(wait_exit 30)"
 check_eq "no printer: LPT1 received the converted report" "$EXPECTED" "$(hex "$CDRIVE/lpt1.txt" 2>/dev/null)"
 
+# --- 5. The scheduler gone between the dialog and Enter: the box says that
+# the print server does not answer, naming it, and nothing is printed.
+case="scheduler gone"
+"$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$LISTENER_PORT" >/dev/null
+"$CUPSD" default "$CUPSDIR" RELATORIOS >/dev/null
+new_drive gone
+make_report "$CDRIVE/Tmp0005.IMP"
+ln -s "$CDRIVE/lpt1.txt" "$DRIVE/lpt1"
+start_quorin
+dialog=$(wait_dialog)
+check "$case: the dialog has the focus" test -n "$dialog"
+"$CUPSD" stop "$CUPSDIR" >/dev/null
+[ -n "$dialog" ] && press Up Tab space
+expect_box "I/O error 53: the print server localhost does not answer."
+check "$case: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
+stop_quorin
+
 e2e_end

@@ -1,7 +1,8 @@
 // The CUPS client library, loaded by the program on its first call: not
 // before, the calls reaching the library's own functions, a missing function
 // reported. Each case runs in a process of its own (ctest); run together,
-// the first case must come first.
+// the first case must come first, and each case leaves libcups as it found
+// it (the library keeps the server and port it read).
 #include "platform/cups/cupslibrary.h"
 #include "platform/rtl/exceptions.h"
 
@@ -25,10 +26,16 @@ bool loaded() {
     return handle != nullptr;
 }
 
+// Makes libcups forget the server and port it read, at the end of a case.
+struct ForgetsServer {
+    ~ForgetsServer() { cupsSetServer(nullptr); }
+};
+
 } // namespace
 
 TEST(CupsLibrary, LoadedAtTheFirstCallOnly) {
     ASSERT_FALSE(loaded()) << "the program is linked against " << cups::LibraryName;
+    ForgetsServer forgets;
     // The library reads the scheduler's address from the environment and
     // keeps its port apart.
     setenv("CUPS_SERVER", "printsrv.example:1631", 1);
@@ -39,6 +46,7 @@ TEST(CupsLibrary, LoadedAtTheFirstCallOnly) {
 }
 
 TEST(CupsLibrary, CallsReachTheLibrarysOwnFunctions) {
+    ForgetsServer forgets;
     setenv("IPP_PORT", "1777", 1);
     EXPECT_EQ(ippPort(), 1777);
     unsetenv("IPP_PORT");

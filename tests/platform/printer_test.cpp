@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 using namespace quorin;
@@ -74,6 +76,52 @@ TEST_F(PrinterTest, QueuesOfThePrivateSchedulerAndItsDefault) {
     EXPECT_EQ(p.Printers().size(), 3u);
     EXPECT_EQ(p.PrinterIndex(), 2);
     ::unsetenv("LPDEST");
+}
+
+// The user running the tests may keep lpoptions of their own (a Default
+// line, options for a queue of the same name): the private scheduler's
+// queues and default are seen as they are, and nothing is written there.
+// libcups reads HOME once per thread: the query runs in a thread of its own.
+TEST_F(PrinterTest, TheTestersOwnLpoptionsDoNotLeakIn) {
+    char tmpl[] = "/tmp/quorin-userhome.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string userHome = tmpl;
+    std::filesystem::create_directories(userHome + "/.cups");
+    const std::string polluted = "Default C\nDest B copies=2\n";
+    std::ofstream(userHome + "/.cups/lpoptions") << polluted;
+    const char *savedHome = std::getenv("HOME");
+    const std::optional<std::string> saved =
+        savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+    ::setenv("HOME", userHome.c_str(), 1);
+    {
+        test::PrivateCupsd cups;
+        ASSERT_TRUE(cups.started()) << cups.error();
+        ASSERT_TRUE(cups.addRawQueue("B", "socket://127.0.0.1:9"));
+        ASSERT_TRUE(cups.addRawQueue("C", "socket://127.0.0.1:9"));
+        ASSERT_TRUE(cups.setDefault("B"));
+        int index = -2;
+        std::thread run([&] {
+            CupsPrinterBackend real;
+            ScopedOverride<PrinterBackend> use(real);
+            TPrinter::instance().Printers();
+            index = TPrinter::instance().PrinterIndex();
+        });
+        run.join();
+        EXPECT_EQ(index, 0) << "the tester's Default C was read";
+    }
+    const char *homeAfter = std::getenv("HOME");
+    EXPECT_EQ(std::string(homeAfter ? homeAfter : ""), userHome) << "HOME is given back";
+    std::ifstream kept(userHome + "/.cups/lpoptions");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), polluted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userHome + "/.cups"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing is written in the tester's home";
+    if (saved)
+        ::setenv("HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    std::filesystem::remove_all(userHome);
 }
 
 TEST_F(PrinterTest, NoQueuesOrNoDefaultIsNoDefaultPrinter) {

@@ -148,15 +148,28 @@ int PrivateCupsd::runScript(const std::vector<std::string> &args, std::string *o
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PrivateCupsd::PrivateCupsd() {
+PrivateCupsd::PrivateCupsd(bool wantsLogin) {
     char tmpl[] = "/tmp/quorin-cupsd.XXXXXX";
     if (!::mkdtemp(tmpl)) {
         m_error = "mkdtemp failed";
         return;
     }
     m_dir = tmpl;
+    // libcups reads the user's own settings (~/.cups/lpoptions, client.conf)
+    // from HOME, and keeps the folder it found: it gets a home of the
+    // scheduler's own before its first call, so nothing of the user running
+    // the tests leaks in, and nothing is written there.
+    for (const char *name : {"HOME", "CUPS_SERVER", "IPP_PORT", "LPDEST", "PRINTER"}) {
+        const char *value = std::getenv(name);
+        m_savedEnv[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    std::filesystem::create_directories(m_dir + "/home/.cups");
+    ::setenv("HOME", (m_dir + "/home").c_str(), 1);
     std::string out;
-    if (runScript({"start", m_dir}, &out) != 0) {
+    std::vector<std::string> start = {"start", m_dir};
+    if (wantsLogin)
+        start.push_back("login");
+    if (runScript(start, &out) != 0) {
         m_error = "private-cupsd start failed (see " + m_dir + "/log)";
         return;
     }
@@ -164,10 +177,6 @@ PrivateCupsd::PrivateCupsd() {
     if (portAt != std::string::npos)
         m_port = std::atoi(out.c_str() + portAt + 9);
 
-    for (const char *name : {"CUPS_SERVER", "IPP_PORT", "LPDEST", "PRINTER"}) {
-        const char *value = std::getenv(name);
-        m_savedEnv[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     ::setenv("CUPS_SERVER", socketPath().c_str(), 1);
     ::setenv("IPP_PORT", std::to_string(m_port).c_str(), 1);
     ::unsetenv("LPDEST");
@@ -256,6 +265,29 @@ std::optional<std::string> waitForDocument(const std::string &folder, const std:
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return std::nullopt;
+}
+
+bool PrivateCupsd::disable(const std::string &name, const std::string &reason) {
+    if (runScript({"disable", m_dir, name, reason}) == 0)
+        return true;
+    m_error = "private-cupsd disable " + name + " failed";
+    return false;
+}
+
+bool PrivateCupsd::reject(const std::string &name) {
+    if (runScript({"reject", m_dir, name}) == 0)
+        return true;
+    m_error = "private-cupsd reject " + name + " failed";
+    return false;
+}
+
+bool PrivateCupsd::addClass(const std::string &name, const std::vector<std::string> &members) {
+    std::vector<std::string> args = {"class", m_dir, name};
+    args.insert(args.end(), members.begin(), members.end());
+    if (runScript(args) == 0)
+        return true;
+    m_error = "private-cupsd class " + name + " failed";
+    return false;
 }
 
 bool PrivateCupsd::setDefault(const std::string &name) {

@@ -12,8 +12,10 @@
 // folder of its own: cupsd in the foreground with its own configuration,
 // spool and logs, listening on DIR/cups.sock and on 127.0.0.1 only. While it
 // lives, the process's CUPS_SERVER is the socket and IPP_PORT its TCP port
-// (libcups is told to read them again), LPDEST and PRINTER are unset; all
-// four are restored and the scheduler stopped when it goes away. Needs root
+// (libcups is told to read them again), LPDEST and PRINTER are unset and
+// HOME is DIR/home (userHome(): libcups reads the user's lpoptions there,
+// never those of the user running the tests); all five are restored and the
+// scheduler stopped when it goes away. Needs root
 // (or a cupsd that can run as the caller); started() says whether it runs
 // and error() why not.
 //
@@ -75,7 +77,8 @@ waitForDocument(const std::string &folder, const std::string &suffix,
 
 class PrivateCupsd {
 public:
-    PrivateCupsd();
+    // `wantsLogin`: every job needs a user name and password (Basic).
+    explicit PrivateCupsd(bool wantsLogin = false);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd &) = delete;
     PrivateCupsd &operator=(const PrivateCupsd &) = delete;
@@ -84,6 +87,9 @@ public:
     const std::string &error() const { return m_error; }
 
     const std::string &folder() const { return m_dir; }
+    // The HOME libcups sees while the scheduler lives; its .cups folder is
+    // there.
+    std::string userHome() const { return m_dir + "/home"; }
     std::string socketPath() const { return m_dir + "/cups.sock"; }
     int ippPort() const { return m_port; }
 
@@ -100,6 +106,12 @@ public:
     };
     std::optional<Driverless> startDriverless(const std::string &name, const std::string &formats);
     bool setDefault(const std::string &name);
+    // Stops the queue (its printer-state-message becomes `reason`), or makes
+    // it refuse new jobs.
+    bool disable(const std::string &name, const std::string &reason);
+    bool reject(const std::string &name);
+    // Makes the queues `members` the members of the class `name`.
+    bool addClass(const std::string &name, const std::vector<std::string> &members);
     bool removeQueue(const std::string &name);
     // Stops the scheduler (the environment keeps pointing at its socket, so
     // libcups then finds no scheduler).

@@ -1,0 +1,210 @@
+#include "outputdecision.h"
+
+#include "platform/rtl/exceptions.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace quorin::cups {
+
+namespace {
+
+std::string optionOf(const cups_dest_t *dest, const char *name) {
+    const char *value = cupsGetOption(name, dest->num_options, dest->options);
+    return value ? value : "";
+}
+
+const char *outputName(QueueOutput output) {
+    return output == QueueOutput::Raw ? "raw" : "pages";
+}
+
+// An unnamed scratch file for a printer description; -1 when none can be
+// made (the description is then not known).
+int scratchFile() {
+    const char *env = std::getenv("TMPDIR");
+    const std::string dir = env && env[0] ? env : "/tmp";
+    return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// What the printer description at `resource` tells: its filters and its
+// Ghostscript device; nullopt when there is none.
+struct Description {
+    std::vector<std::string> filters;
+    std::string driver;
+};
+std::optional<Description> descriptionAt(http_t *http, const std::string &resource) {
+    const int fd = scratchFile();
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<Description> found;
+    if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                const std::string_view text(static_cast<const char *>(map), size);
+                found = Description{descriptionFilters(text), descriptionDriver(text)};
+                ::munmap(map, size);
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+std::vector<std::string> stringsOf(ipp_attribute_t *a) {
+    std::vector<std::string> out;
+    for (int i = 0; a && i < ippGetCount(a); ++i) {
+        if (const char *value = ippGetString(a, i, nullptr))
+            out.emplace_back(value);
+    }
+    return out;
+}
+
+// Get-Printer-Attributes of `uri` on `http`; null when refused.
+ipp_t *printerAttributes(http_t *http, const std::string &uri, const std::string &resource,
+                         std::initializer_list<const char *> names) {
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    const std::vector<const char *> wanted(names);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(wanted.size()), nullptr, wanted.data());
+    ipp_t *response = cupsDoRequest(http, request, resource.c_str());
+    if (response && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ippDelete(response);
+        return nullptr;
+    }
+    return response;
+}
+
+bool isClass(const cups_dest_t *dest) {
+    const std::string type = optionOf(dest, "printer-type");
+    return !type.empty() && (std::strtoul(type.c_str(), nullptr, 10) & CUPS_PRINTER_CLASS) != 0;
+}
+
+// The output of a queue that is no class.
+QueueOutput queueOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
+                        const std::string &queue) {
+    QueueFacts facts = localFacts(http, dest, info);
+    if (facts.outputOption.empty() && !facts.hasDescription) {
+        const std::string uri = optionOf(dest, "device-uri");
+        if (uri.starts_with("ipp://") || uri.starts_with("ipps://")) {
+            std::optional<QueueFacts> far = remoteFacts(uri);
+            if (!far)
+                throw EPrinter("The queue " + queue + " forwards to " + uri +
+                               ", which does not answer: set quorin-output=raw or "
+                               "quorin-output=pages for the queue with lpoptions -p " +
+                               queue + " -o quorin-output=...");
+            return outputFor(queue, *far);
+        }
+    }
+    return outputFor(queue, facts);
+}
+
+} // namespace
+
+QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info) {
+    QueueFacts f;
+    f.makeAndModel = optionOf(dest, "printer-make-and-model");
+    f.outputOption = optionOf(dest, "quorin-output");
+    if (auto description = descriptionAt(http, "/printers/" + std::string(dest->name) + ".ppd")) {
+        f.hasDescription = true;
+        f.filters = std::move(description->filters);
+        f.driver = std::move(description->driver);
+    }
+    if (ipp_attribute_t *formats = cupsFindDestSupported(http, dest, info, "document-format"))
+        f.documentFormats = stringsOf(formats);
+    return f;
+}
+
+std::optional<QueueFacts> remoteFacts(const std::string &uri) {
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+                        host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    const http_encryption_t encryption =
+        std::string_view(scheme) == "ipps" ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+    http_t *http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1,
+                                static_cast<int>(RemoteQuestionLimit.count()), nullptr);
+    if (!http)
+        return std::nullopt;
+    httpSetTimeout(http, std::chrono::duration<double>(RemoteQuestionLimit).count(), nullptr,
+                   nullptr);
+    std::optional<QueueFacts> facts;
+    if (ipp_t *response = printerAttributes(
+            http, uri, resource, {"printer-make-and-model", "document-format-supported"})) {
+        QueueFacts f;
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_ZERO))
+            if (const char *text = ippGetString(a, 0, nullptr))
+                f.makeAndModel = text;
+        f.documentFormats =
+            stringsOf(ippFindAttribute(response, "document-format-supported", IPP_TAG_ZERO));
+        ippDelete(response);
+        const std::string_view path(resource);
+        if (path.starts_with("/printers/")) {
+            if (auto description = descriptionAt(http, std::string(path) + ".ppd")) {
+                f.hasDescription = true;
+                f.filters = std::move(description->filters);
+                f.driver = std::move(description->driver);
+            }
+        }
+        facts = std::move(f);
+    }
+    httpClose(http);
+    return facts;
+}
+
+QueueOutput decideOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
+                         const JobPlace &place) {
+    if (!isClass(dest) || !optionOf(dest, "quorin-output").empty())
+        return queueOutput(http, dest, info, place.queue);
+
+    ipp_t *response =
+        printerAttributes(http, "ipp://localhost/classes/" + place.queue, "/", {"member-names"});
+    const std::vector<std::string> members =
+        response ? stringsOf(ippFindAttribute(response, "member-names", IPP_TAG_ZERO))
+                 : std::vector<std::string>{};
+    if (response)
+        ippDelete(response);
+    std::optional<QueueOutput> common;
+    std::string seen;
+    bool differ = false;
+    for (const std::string &member : members) {
+        cups_dest_t *memberDest = cupsGetNamedDest(http, member.c_str(), nullptr);
+        if (!memberDest)
+            continue;
+        cups_dinfo_t *memberInfo = cupsCopyDestInfo(http, memberDest);
+        std::optional<QueueOutput> output;
+        try {
+            output = queueOutput(http, memberDest, memberInfo, member);
+        } catch (...) {
+            if (memberInfo)
+                cupsFreeDestInfo(memberInfo);
+            cupsFreeDests(1, memberDest);
+            throw;
+        }
+        if (memberInfo)
+            cupsFreeDestInfo(memberInfo);
+        cupsFreeDests(1, memberDest);
+        seen += (seen.empty() ? "" : ", ") + member + ": " + outputName(*output);
+        if (common && *common != *output)
+            differ = true;
+        common = common.value_or(*output);
+    }
+    if (differ)
+        throw EPrinter("The class " + place.queue + " has members that take different output (" +
+                       seen + "): set quorin-output=raw or quorin-output=pages for the class " +
+                       "with lpoptions -p " + place.queue + " -o quorin-output=...");
+    if (common)
+        return *common;
+    return queueOutput(http, dest, info, place.queue);
+}
+
+} // namespace quorin::cups
