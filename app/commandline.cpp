@@ -32,7 +32,7 @@ InformationOption informationOption(int argc, const char *const *argv) {
 
 std::string helpText() {
     return "Usage: quorin [OPTION]\n"
-           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n"
+           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"
            "ask where it should go, then copy it raw to a printer port, a shared\n"
            "printer or a file, or open it in the desktop's viewer (VISUALIZAR).\n"
@@ -47,6 +47,8 @@ std::string helpText() {
            "                 0x80-0xFF: windows-1252 (default), cp437, cp850, cp860\n"
            "      --media NAME    with --render or --view: the page size, a PWG media name\n"
            "                 (iso_a4_210x297mm) or A3, A4 (default), A5, Letter, Legal, ...\n"
+           "      --pins N        with --render or --view: the printer the report was\n"
+           "                 written for, 9 or 24 (default) pins\n"
            "      --help     display this help and exit\n"
            "      --version  output version information and exit\n"
            "\n"

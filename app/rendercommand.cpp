@@ -130,7 +130,7 @@ Request parse(int argc, const char *const *argv) {
             value = argument.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--charset" && name != "--media")
+        if (name != "--charset" && name != "--media" && name != "--pins")
             throw Failure{"unrecognized option '" + std::string(argument) + "'", true};
         if (!hasValue) {
             if (i + 1 >= argc || !argv[i + 1])
@@ -143,6 +143,11 @@ Request parse(int argc, const char *const *argv) {
                 throw Failure{"invalid character set '" + std::string(value) +
                               "' (windows-1252, cp437, cp850 or cp860)"};
             request.options.charset = *charset;
+        } else if (name == "--pins") {
+            const auto pins = pages::pinsByName(value);
+            if (!pins)
+                throw Failure{"invalid pins '" + std::string(value) + "' (9 or 24)"};
+            request.options.pins = *pins;
         } else {
             if (!pages::mediaSize(value))
                 throw Failure{"invalid media '" + std::string(value) + "'"};

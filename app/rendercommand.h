@@ -1,4 +1,4 @@
-// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]: writes the
+// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]: writes the
 // pages that a page printer gets for a report, without a display.
 //
 // The arguments are read in order up to a lone "--" (what follows is an
@@ -12,7 +12,10 @@
 //   --media NAME      the page size, a name pages::mediaSize() knows (a PWG
 //                     name such as iso_a4_210x297mm, or A4, Letter, ...); A4
 //                     by default
-// Both also as --charset=NAME, --media=NAME. The pages are written as PDF
+//   --pins N          the printer the report was written for: 9 or 24 pins
+//                     (its units, platform/pages/escpinterpreter.h); 24 by
+//                     default
+// All also as --charset=NAME, --media=NAME, --pins=N. The pages are written as PDF
 // straight from their layout: no display, no platform plugin.
 //
 // Exit codes and messages on standard error, as GNU tools give them:
@@ -20,8 +23,8 @@
 //   1  "quorin: REPORT: No such file or directory" (any error opening or
 //      reading REPORT, with the system's text), "quorin: OUT.pdf: REASON"
 //      (writing it), "quorin: invalid character set 'X'", "quorin: invalid
-//      media 'X'", "quorin: missing operand after '--render'", "quorin: extra
-//      operand 'X'", "quorin: option '--media' requires an argument",
+//      media 'X'", "quorin: invalid pins 'X' (9 or 24)", "quorin: missing operand after
+//      '--render'", "quorin: extra operand 'X'", "quorin: option '--media' requires an argument",
 //      "quorin: unrecognized option 'X'" (the usage errors followed by "Try
 //      'quorin --help' for more information."), or the message of any other
 //      failure (a font file that cannot be loaded).

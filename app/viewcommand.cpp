@@ -65,6 +65,13 @@ std::optional<ViewRequest> viewRequest(int argc, const char *const *argv) {
                 request.options.media = *name;
                 continue;
             }
+            if (const auto name = optionValue("--pins", argc, argv, i)) {
+                const auto pins = pages::pinsByName(*name);
+                if (!pins)
+                    throw ViewUsageError("invalid pins '" + *name + "' (9 or 24)");
+                request.options.pins = *pins;
+                continue;
+            }
             if (argument.size() > 1 && argument.front() == '-')
                 throw ViewUsageError("unrecognized option '" + std::string(argument) + "'");
         }

@@ -1,4 +1,5 @@
-// quorin --view REPORT [--charset NAME] [--media NAME]: the report viewer
+// quorin --view REPORT [--charset NAME] [--media NAME] [--pins N]: the
+// report viewer
 // (reportviewer.h), the program the desktop starts for a report (the
 // package's desktop entry for text/x-quorin-report, Exec=quorin --view %f).
 //
@@ -10,7 +11,9 @@
 //   --charset NAME   the character set of the bytes 0x80-0xFF
 //                    (windows-1252, the default, cp437, cp850, cp860)
 //   --media NAME     the page size (A4, the default, Letter, a PWG name, ...)
-// Both also as --charset=NAME, --media=NAME, as for --render.
+//   --pins N         the printer the report was written for, 9 or 24 pins
+//                    (24, the default)
+// All also as --charset=NAME, --media=NAME, --pins=N, as for --render.
 //
 // Usage errors are said on standard error before any display is needed,
 // "quorin: missing operand after '--view'" and the like followed by "Try

@@ -128,6 +128,14 @@ struct CupsJob::Private {
                                " is none of windows-1252, cp437, cp850, cp860");
             options.charset = *known;
         }
+        const std::string pins = optionOf(dest, "quorin-pins");
+        if (!pins.empty()) {
+            const auto known = pages::pinsByName(pins);
+            if (!known)
+                throw EPrinter("The option quorin-pins=" + pins + " of the queue " + queue +
+                               " is none of 9, 24");
+            options.pins = *known;
+        }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])
             options.media = size.media;

@@ -8,8 +8,8 @@
 //   - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
 //     else /tmp; memory does not grow with the report), and close() draws
 //     them as pages (platform/pages) in the queue's character set option
-//     quorin-charset and its default media (media-default; A4 when the queue
-//     names none) into a second such file, sent as the one application/pdf
+//     quorin-charset, its printer model quorin-pins (9 or 24) and its default media (media-default;
+//     A4 when the queue names none) into a second such file, sent as the one application/pdf
 //     document, which CUPS turns into what the printer takes.
 //
 //   CupsJob job("localhost", "Q", "TmpA.IMP");   // connects, creates the job
@@ -37,7 +37,7 @@
 //                                                         (unexpected network error)
 //   any other refusal of the job                      31  "I/O error 31"
 //   the temporary files cannot be written             the file codes ("Disk full", ...)
-// and EPrinter for an unknown quorin-output or quorin-charset value of the
+// and EPrinter for an unknown quorin-output, quorin-charset or quorin-pins value of the
 // queue (queueoutput.h; "The option quorin-charset=latin9 of the queue Laser
 // is none of windows-1252, cp437, cp850, cp860").
 //

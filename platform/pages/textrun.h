@@ -7,13 +7,16 @@
 // A run: consecutive cells of one line with the same look (cell width, bold,
 // italic, underline), each next cell starting where the previous one ends.
 // Spaces that end a run (a line's padding) are left out: they show nothing,
-// unless underlined.
+// unless underlined. Dots (bit images) are drawn where they come, after the
+// run before them: as rectangles, the touching dots of a row as one
+// (forEachDotRectangle()).
 //
 // The glyphs: DejaVu Sans Mono, regular, bold, oblique, bold oblique (bold
 // and double-strike use the bold face, italic the oblique), kGlyphPoints high
 // and scaled horizontally so that each glyph's advance is the run's cell; the
-// baseline kBaseline below the line's top. Underline is the font's (its
-// position and thickness), under the whole run.
+// baseline kBaseline below the line's top (glyphPoints() and baselineOf()
+// for double height, superscript and subscript). Underline is the font's
+// (its position and thickness), under the whole run.
 #pragma once
 
 #include "platform/pages/escpinterpreter.h"
@@ -31,6 +34,36 @@ inline constexpr double kGlyphPoints = 12.0;
 inline constexpr double kBaseline = 9.5;
 inline constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
 
+// The height of the glyphs of a size, in points: twice kGlyphPoints for
+// double height, two thirds of it for superscript and subscript.
+double glyphPoints(GlyphSize size);
+// The baseline below the line's top, in points: superscript glyphs fill the
+// upper two thirds of the glyph box, subscript ones the lower two thirds.
+double baselineOf(GlyphSize size);
+
+// Calls f(x, y, width, height) (printer units) for each rectangle of ink of
+// `dots`: in each row, dots that touch or overlap are one rectangle.
+template <typename F>
+void forEachDotRectangle(const PlacedDots &dots, F &&f) {
+    const bool touching = dots.columnPitch <= dots.dotWidth;
+    for (int r = 0; r < dots.rows; ++r) {
+        const int y = dots.y + r * dots.rowPitch;
+        for (int c = 0; c < dots.columns;) {
+            if (!dots.dot(r, c)) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            if (touching)
+                while (last + 1 < dots.columns && dots.dot(r, last + 1))
+                    ++last;
+            const std::int64_t x = dots.x + std::int64_t(c) * dots.columnPitch;
+            f(x, y, std::int64_t(last - c) * dots.columnPitch + dots.dotWidth, dots.dotHeight);
+            c = last + 1;
+        }
+    }
+}
+
 // The folder of the font files: the upright faces come with
 // fonts-dejavu-core, the oblique ones with fonts-dejavu-extra.
 std::string fontDirectory();
@@ -47,18 +80,21 @@ struct TextRun {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    GlyphSize size = GlyphSize::Normal;
     std::u16string text; // one character per cell
 };
 
 class RunBuilder : public CharacterSink {
 public:
     void place(const PlacedCharacter &character) override;
+    void placeDots(const PlacedDots &dots) override;
     // Draws the run still pending.
     void finish();
 
 protected:
     // A complete run, never empty.
     virtual void drawRun(const TextRun &run) = 0;
+    virtual void drawDots(const PlacedDots &dots) = 0;
 
 private:
     void flush();
