@@ -24,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quorin::pages {
 
@@ -42,26 +43,47 @@ double glyphPoints(GlyphSize size);
 double baselineOf(GlyphSize size);
 
 // Calls f(x, y, width, height) (printer units) for each rectangle of ink of
-// `dots`: in each row, dots that touch or overlap are one rectangle.
+// `dots`: in each row, dots that touch or overlap are one rectangle, and the
+// same run of dots in rows that touch is one taller rectangle.
 template <typename F>
 void forEachDotRectangle(const PlacedDots &dots, F &&f) {
-    const bool touching = dots.columnPitch <= dots.dotWidth;
+    const bool across = dots.columnPitch <= dots.dotWidth;
+    const bool down = dots.rowPitch <= dots.dotHeight;
+    struct Open {
+        int first, last, row; // columns, and the row where it starts
+    };
+    std::vector<Open> open, next;
+    const auto finishRun = [&](const Open &o, int endRow) {
+        f(dots.x + std::int64_t(o.first) * dots.columnPitch, dots.y + o.row * dots.rowPitch,
+          std::int64_t(o.last - o.first) * dots.columnPitch + dots.dotWidth,
+          (endRow - 1 - o.row) * dots.rowPitch + dots.dotHeight);
+    };
     for (int r = 0; r < dots.rows; ++r) {
-        const int y = dots.y + r * dots.rowPitch;
+        next.clear();
+        std::size_t k = 0; // the open runs are in column order
         for (int c = 0; c < dots.columns;) {
             if (!dots.dot(r, c)) {
                 ++c;
                 continue;
             }
             int last = c;
-            if (touching)
+            if (across)
                 while (last + 1 < dots.columns && dots.dot(r, last + 1))
                     ++last;
-            const std::int64_t x = dots.x + std::int64_t(c) * dots.columnPitch;
-            f(x, y, std::int64_t(last - c) * dots.columnPitch + dots.dotWidth, dots.dotHeight);
+            while (k < open.size() && open[k].first < c)
+                finishRun(open[k++], r);
+            if (down && k < open.size() && open[k].first == c && open[k].last == last)
+                next.push_back(open[k++]);
+            else
+                next.push_back({c, last, r});
             c = last + 1;
         }
+        while (k < open.size())
+            finishRun(open[k++], r);
+        open.swap(next);
     }
+    for (const Open &o : open)
+        finishRun(o, dots.rows);
 }
 
 // The folder of the font files: the upright faces come with
