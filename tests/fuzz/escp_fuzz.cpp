@@ -9,6 +9,7 @@
 //                must skip, whose parameter bytes are themselves text,
 //                form feeds and line feeds that must never act)
 //   bits 1-2     the character set
+//   bit 3        without tokens: a 9-pin printer (else 24 pins)
 //
 // Checked, on every input:
 //   1. Bounded: at most one page per byte and one more; every page starts
@@ -85,8 +86,9 @@ bool sameEnd(const PageEnd &a, const PageEnd &b) {
 
 // ---- checks 1 to 3: any bytes ---------------------------------------------
 
-std::vector<Cell> checkPages(std::string_view report, Charset charset) {
-    const EscpInterpreter interpreter(report, charset);
+std::vector<Cell> checkPages(std::string_view report, Charset charset,
+                             Pins pins = Pins::TwentyFour) {
+    const EscpInterpreter interpreter(report, charset, pins);
     std::vector<PageStart> starts;
     std::vector<PageEnd> ends;
     std::vector<Cell> cells;
@@ -134,7 +136,7 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset) {
                                              "\nin the pass: " + describe(before));
     }
     // 3. The document's count.
-    const ReportDocument document(report, {charset, "A4"});
+    const ReportDocument document(report, {charset, "A4", pins});
     FUZZ_CHECK(std::size_t(document.pageCount()) == pages,
                "the document counts " + std::to_string(document.pageCount()) + " pages, not " +
                    std::to_string(pages));
@@ -143,7 +145,7 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset) {
 
 // ---- check 4: tokens and the model ------------------------------------------
 
-constexpr int kTokens = 28;
+constexpr int kTokens = 36;
 
 // Parameter bytes of the skipped sequences: text and controls that would
 // show if they were not skipped.
@@ -161,6 +163,7 @@ struct Model {
     bool condensed = false, expanded = false, expandedLine = false, bold = false;
     std::int64_t x = 0;
     int y = 0, spacing = 1800, length = 11 * 10800, left = 0, right = 0, page = 0;
+    int bottom = 0, space = 0, stop = -1; // ESC N, ESC SP, the ESC B stop
     std::vector<Cell> cells;
 
     int base() const {
@@ -177,9 +180,10 @@ struct Model {
         x = left;
         expandedLine = false;
     }
+    int end() const { return bottom > 0 ? bottom : length; }
     void down(int amount) {
         y += amount;
-        if (y >= length)
+        if (y >= end())
             newPage();
     }
     void print(char16_t c) {
@@ -188,7 +192,7 @@ struct Model {
             down(spacing);
         }
         cells.push_back({page, x, y, width(), c, bold});
-        x += width();
+        x += width() + space * (expanded || expandedLine ? 2 : 1);
     }
 };
 
@@ -298,8 +302,10 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += "\x1b"
                       "C" +
                       std::string(1, char(lines));
-            if (lines * m.spacing > 0 && lines * m.spacing <= 22 * 10800)
+            if (lines * m.spacing > 0 && lines * m.spacing <= 22 * 10800) {
                 m.length = lines * m.spacing;
+                m.bottom = 0;
+            }
             ++i;
             break;
         }
@@ -356,6 +362,57 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += '\xc4';
             m.print(upperCharacter(charset, 0xC4));
             break;
+        case 28: { // one vertical tab stop
+            const int line = n % 60 + 1;
+            report += "\x1b"
+                      "B" +
+                      std::string(1, char(line)) + std::string(1, '\0');
+            m.stop = line * m.spacing;
+            ++i;
+            break;
+        }
+        case 29: // VT: to the stop, else the next page; without one, LF
+            report += '\v';
+            m.x = m.left;
+            m.expandedLine = false;
+            if (m.stop < 0)
+                m.down(m.spacing);
+            else if (m.stop > m.y && m.stop < m.end())
+                m.y = m.stop;
+            else
+                m.newPage();
+            break;
+        case 30: { // skip over the perforation
+            const int lines = n % 20 + 1;
+            report += "\x1bN" + std::string(1, char(lines));
+            if (m.length - lines * m.spacing > 0)
+                m.bottom = m.length - lines * m.spacing;
+            ++i;
+            break;
+        }
+        case 31:
+            report += "\x1bO";
+            m.bottom = 0;
+            break;
+        case 32: // bit image, 8-dot at 60 per inch: n % 8 columns of junk
+            report += "\x1bK" + std::string(1, char(n % 8)) + std::string(1, '\0') + junk(n % 8);
+            m.x += 180 * (n % 8);
+            ++i;
+            break;
+        case 33: // space after each character, n/180 inch
+            report += "\x1b " + std::string(1, char(n % 20));
+            m.space = 60 * (n % 20);
+            ++i;
+            break;
+        case 34: // back n/180 inch, not above the top
+            report += "\x1bj" + std::string(1, char(n));
+            m.y = std::max(0, m.y - 60 * n);
+            ++i;
+            break;
+        case 35: // double height, super and subscript: the cells unchanged
+            report += n % 3 == 0 ? "\x1bw1" : n % 3 == 1 ? "\x1bS0" : "\x1bT";
+            ++i;
+            break;
         }
     }
     std::vector<Cell> cells = checkPages(report, charset);
@@ -375,6 +432,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (flags & 1)
         checkTokens(rest, charset);
     else
-        checkPages(rest, charset);
+        checkPages(rest, charset, (flags & 8) ? Pins::Nine : Pins::TwentyFour);
     return 0;
 }
