@@ -1,6 +1,8 @@
 #include "escpinterpreter.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 namespace quorin::pages {
@@ -284,6 +286,55 @@ long barCodeModules(int k, std::size_t data, bool check) {
     default:
         return 0;
     }
+}
+
+// The modules (true: a bar) of an EAN-13 (k = 0), EAN-8 (1) or UPC-A (3)
+// bar code of `data`: its first 12, 7 or 11 digits and the check digit
+// computed from them, the guards included. Empty for another type, or data
+// that is not that many digits.
+std::vector<bool> eanModules(int k, std::string_view data) {
+    static constexpr std::array<const char *, 10> kOdd = {
+        "0001101", "0011001", "0010011", "0111101", "0100011",
+        "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static constexpr std::array<const char *, 10> kEven = {
+        "0100111", "0110011", "0011011", "0100001", "0011101",
+        "0111001", "0000101", "0010001", "0001001", "0010111"};
+    // The parity of the left half's digits, from the first digit of EAN-13.
+    static constexpr std::array<const char *, 10> kParity = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO",
+                                                             "OEOOEE", "OEEOOE", "OEEEOO", "OEOEOE",
+                                                             "OEOEEO", "OEEOEO"};
+    const std::size_t count = k == 0 ? 12 : k == 1 ? 7 : k == 3 ? 11 : 0;
+    if (count == 0 || data.size() < count)
+        return {};
+    std::string digits = k == 3 ? "0" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (data[i] < '0' || data[i] > '9')
+            return {};
+        digits += data[i];
+    }
+    // The check digit: weights 3 and 1 from the right.
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    digits += char('0' + (10 - sum % 10) % 10);
+    std::vector<bool> modules;
+    const auto add = [&](std::string_view pattern, bool invert) {
+        for (const char m : pattern)
+            modules.push_back((m == '1') != invert);
+    };
+    const bool eight = digits.size() == 8;
+    const std::size_t first = eight ? 0 : 1, half = eight ? 4 : 6;
+    add("101", false);
+    for (std::size_t i = 0; i < half; ++i) {
+        const auto d = std::size_t(digits[first + i] - '0');
+        const bool even = !eight && kParity[std::size_t(digits[0] - '0')][i] == 'E';
+        add(even ? kEven[d] : kOdd[d], false);
+    }
+    add("01010", false);
+    for (std::size_t i = 0; i < half; ++i)
+        add(kOdd[std::size_t(digits[first + half + i] - '0')], true);
+    add("101", false);
+    return modules;
 }
 
 } // namespace
@@ -807,15 +858,23 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                     const long modules = barCodeModules(at(0), size - 6, at(5) & 1);
                     const int barLength = std::max(1, atWord(3)) * (kUnitsPerInch / 180);
                     if (modules > 0) {
-                        // The bar code's width, every other module printed:
-                        // where it is and how wide, not its bars.
                         const int module =
                             at(0) == 7 ? kUnitsPerInch / 44 : at(1) * (kUnitsPerInch / 180);
                         PlacedDots dots = image(1, int(modules), module, barLength);
                         dots.dotWidth = module;
-                        for (int m = 0; m < int(modules); m += 2)
-                            setDot(dots, 0, m);
-                        setDot(dots, 0, int(modules) - 1);
+                        const std::vector<bool> bars =
+                            eanModules(at(0), b.substr(i + 11, std::size_t(size) - 6));
+                        if (bars.size() == std::size_t(modules)) {
+                            for (int m = 0; m < int(modules); ++m)
+                                if (bars[std::size_t(m)])
+                                    setDot(dots, 0, m);
+                        } else {
+                            // Where the bar code is and how wide, not its
+                            // bars: every other module printed.
+                            for (int m = 0; m < int(modules); m += 2)
+                                setDot(dots, 0, m);
+                            setDot(dots, 0, int(modules) - 1);
+                        }
                         placeDots(dots);
                     }
                 }

@@ -121,8 +121,13 @@
 //                    (nL + 256 nH + 7) / 8 bytes, the leftmost dot in bit
 //                    7; c = 0 as they are, c = 1 run-length coded; any
 //                    other c nothing (no data). The paper does not move.
-//   ESC ( B n...     a bar code: a box of the bar code's width drawn (see
-//                    barCodeModules() in the .cpp), the head moved past it
+//   ESC ( B n k m s v1 v2 c d...   a bar code of type k, modules m/180 inch
+//                    wide, bars v/180 inch long, from the line's top: EAN-13,
+//                    EAN-8 and UPC-A drawn bar for bar (the check digit
+//                    computed); the other types as a box of their width
+//                    (barCodeModules() in the .cpp) with every other module
+//                    printed. The head moves past it; no digits are printed
+//                    under it.
 // Every other ESC sequence is skipped with its parameter bytes
 // (escapeLength() in the .cpp holds their table), so no parameter byte is
 // ever printed. Other control bytes (NUL, BEL, DC1, DC3, CAN, DEL, ...) are

@@ -449,6 +449,34 @@ TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
         EXPECT_FALSE(p.dark(x, corner + 26)) << x;
 }
 
+TEST_F(PdfTest, BarCodesAreReadBackByAScanner) {
+    // ESC ( B k m s v1 v2 c data: modules of 3/180 inch, bars half an inch
+    // long, an inch from the paper's edge; the printer adds the check digit.
+    struct BarCase {
+        int type;
+        std::string digits;
+        std::string scanned; // zbarimg's reading
+    };
+    for (const BarCase &c : {BarCase{0, "789123456789", "EAN-13:7891234567895"},
+                             BarCase{1, "9638507", "EAN-8:96385074"},
+                             BarCase{3, "03600029145", "UPC-A:036000291452"}}) {
+        SCOPED_TRACE(c.scanned);
+        const std::string command = std::string("(B") + char(6 + c.digits.size()) + '\0' +
+                                    char(c.type) + '\3' + '\0' + char(90) + '\0' + '\0';
+        const Pdf pdf = render(
+            dir, esc("$") + "\x3c" + std::string(1, '\0') + esc(command) + c.digits + "after", {});
+        const std::string base = dir.filePath("bars").toStdString();
+        run("pdftoppm -gray -r 200 -x 0 -y 0 -W 1000 -H 250 -singlefile '" + pdf.path + "' '" +
+            base + "'");
+        EXPECT_EQ(run("zbarimg --quiet --nodbus -Supca.enable '" + base + ".pgm'"),
+                  c.scanned + "\n");
+        // The head moves past the bar code: 95 or 67 modules of 3/180 inch.
+        const Word *after = find(pdf, "after");
+        ASSERT_NE(after, nullptr) << pdf.layout;
+        EXPECT_NEAR(after->xMin, kMargin + 72 + (c.type == 1 ? 67 : 95) * 3 * 72.0 / 180, 0.01);
+    }
+}
+
 TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
     QFile readOnly(QString::fromStdString(kFixtures + "entrega-cp850.IMP"));
     ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
