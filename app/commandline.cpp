@@ -32,7 +32,8 @@ InformationOption informationOption(int argc, const char *const *argv) {
 
 std::string helpText() {
     return "Usage: quorin [OPTION]\n"
-           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]\n"
+           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n"
+           "                [--pins N]\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"
            "ask where it should go, then copy it raw to a printer port, a shared\n"
            "printer or a file, or open it in the desktop's viewer (VISUALIZAR).\n"
