@@ -52,6 +52,9 @@ constexpr OptionRow Options[] = {
     {"media", "NAME", "", InRender | InView,
      "with --render or --view: the page size, a PWG media name (iso_a4_210x297mm) or "
      "A3, A4 (default), A5, Letter, Legal, ..."},
+    {"pins", "N", "", InRender | InView,
+     "with --render or --view: the printer the report was written for, 9 or 24 "
+     "(default) pins"},
 };
 
 const OptionRow *rowNamed(std::string_view name) {
@@ -144,6 +147,12 @@ void takeValues(CommandLine &line) {
             throw UsageError("invalid character set '" + *charset + "' (" + charsetChoices() + ")",
                              false);
         line.options.charset = *known;
+    }
+    if (const auto pins = line.value("pins")) {
+        const auto known = pages::pinsByName(*pins);
+        if (!known)
+            throw UsageError("invalid pins '" + *pins + "' (9 or 24)", false);
+        line.options.pins = *known;
     }
     if (const auto media = line.value("media")) {
         if (!pages::mediaSize(*media))
@@ -316,8 +325,8 @@ std::string helpText() {
         options += wrapped(shown, 17, row.help);
     }
     return "Usage: quorin [OPTION]\n"
-           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n"
-           "  or:  quorin --view REPORT [--charset NAME] [--media NAME]\n"
+           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]\n"
+           "  or:  quorin --view REPORT [--charset NAME] [--media NAME] [--pins N]\n"
            "  or:  quorin --diagnose\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"
            "ask where it should go, then copy it raw to a printer port, a shared\n"

@@ -8,6 +8,9 @@
 //   --media NAME      the page size, a name pages::mediaSize() knows (a PWG
 //                     name such as iso_a4_210x297mm, or A4, Letter, ...); A4
 //                     by default
+//   --pins N          the printer the report was written for: 9 or 24 pins
+//                     (its units, platform/pages/escpinterpreter.h); 24 by
+//                     default
 // The pages are written as PDF straight from their layout: no display, no
 // platform plugin.
 //

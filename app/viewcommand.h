@@ -7,6 +7,8 @@
 //   --charset NAME   the character set of the bytes 0x80-0xFF
 //                    (windows-1252, the default, cp437, cp850, cp860)
 //   --media NAME     the page size (A4, the default, Letter, a PWG name, ...)
+//   --pins N         the printer the report was written for, 9 or 24 pins
+//                    (24, the default)
 //
 // Usage errors are the command line's, said before any display is needed.
 // A report that cannot

@@ -142,6 +142,14 @@ struct CupsJob::Private {
         pages::RenderOptions options;
         if (const auto known = charset())
             options.charset = *known;
+        const std::string pins = optionOf(dest, "quorin-pins");
+        if (!pins.empty()) {
+            const auto known = pages::pinsByName(pins);
+            if (!known)
+                throw EPrinter("The option quorin-pins=" + pins + " of the queue " + queue +
+                               " is none of 9, 24");
+            options.pins = *known;
+        }
         // The media that the user's or the queue's options name (lp's
         // "media=A4,Tray1" may name a source beside it), else the queue's
         // default media.

@@ -38,7 +38,8 @@
 //
 // The character set of the pages comes from the queue's option
 // quorin-charset (windows-1252, cp437, cp850 or cp860; Windows-1252 when it is
-// not set); it means nothing for raw output.
+// not set), the printer model the reports were written for from quorin-pins
+// (9 or 24; 24 when it is not set); they mean nothing for raw output.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 #include "escpinterpreter.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 namespace quorin::pages {
 
@@ -201,13 +204,146 @@ bool isOff(unsigned char n) {
     return n == 0 || n == '0';
 }
 
+// The graphics of ESC * m: dots a column and columns an inch; 0 columns an
+// inch for a mode that prints nothing.
+struct BitImageMode {
+    int rows = 8;
+    int perInch = 0;
+};
+
+BitImageMode bitImageMode(int mode) {
+    switch (mode) {
+    case 0:
+        return {8, 60};
+    case 1:
+    case 2:
+        return {8, 120};
+    case 3:
+        return {8, 240};
+    case 4:
+        return {8, 80};
+    case 5:
+        return {8, 72};
+    case 6:
+        return {8, 90};
+    case 7:
+        return {8, 144};
+    case 32:
+        return {24, 60};
+    case 33:
+        return {24, 120};
+    case 38:
+        return {24, 90};
+    case 39:
+        return {24, 180};
+    case 40:
+        return {24, 360};
+    case 64:
+        return {48, 60};
+    case 65:
+        return {48, 120};
+    case 70:
+        return {48, 90};
+    case 71:
+        return {48, 180};
+    case 72:
+    case 73:
+        return {48, 360};
+    default:
+        return {8, 0};
+    }
+}
+
+// The width of an ESC ( B bar code in modules (k its type, `data` its
+// characters, `check` whether the printer adds a check digit), with wide
+// elements three modules wide; 0 for a type the printer does not know.
+// POSTNET, whose bars have a pitch of their own (1/22 inch), is given in
+// half pitches.
+long barCodeModules(int k, std::size_t data, bool check) {
+    const long n = long(data);
+    switch (k) {
+    case 0: // EAN-13
+    case 3: // UPC-A
+        return 95;
+    case 1: // EAN-8
+        return 67;
+    case 4: // UPC-E
+        return 51;
+    case 2: { // Interleaved 2 of 5: digits in pairs, start and stop
+        long digits = n + (check ? 1 : 0);
+        digits += digits % 2;
+        return 4 + digits * 9 + 5;
+    }
+    case 5: // Code 39: each character, and * before and after, 3 wide of 9
+            // elements, one narrow gap between characters
+        return (n + (check ? 1 : 0) + 2) * 16 - 1;
+    case 6: // Code 128: the first byte picks the code set; start, check,
+            // stop
+        return (std::max<long>(n - 1, 0) + 2) * 11 + 13;
+    case 7: // POSTNET: frame bars and 5 bars a digit, the check digit too;
+            // in half bar pitches
+        return (2 + 5 * (n + 1)) * 2 - 1;
+    default:
+        return 0;
+    }
+}
+
+// The modules (true: a bar) of an EAN-13 (k = 0), EAN-8 (1) or UPC-A (3)
+// bar code of `data`: its first 12, 7 or 11 digits and the check digit
+// computed from them, the guards included. Empty for another type, or data
+// that is not that many digits.
+std::vector<bool> eanModules(int k, std::string_view data) {
+    static constexpr std::array<const char *, 10> kOdd = {
+        "0001101", "0011001", "0010011", "0111101", "0100011",
+        "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static constexpr std::array<const char *, 10> kEven = {
+        "0100111", "0110011", "0011011", "0100001", "0011101",
+        "0111001", "0000101", "0010001", "0001001", "0010111"};
+    // The parity of the left half's digits, from the first digit of EAN-13.
+    static constexpr std::array<const char *, 10> kParity = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO",
+                                                             "OEOOEE", "OEEOOE", "OEEEOO", "OEOEOE",
+                                                             "OEOEEO", "OEEOEO"};
+    const std::size_t count = k == 0 ? 12 : k == 1 ? 7 : k == 3 ? 11 : 0;
+    if (count == 0 || data.size() < count)
+        return {};
+    std::string digits = k == 3 ? "0" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (data[i] < '0' || data[i] > '9')
+            return {};
+        digits += data[i];
+    }
+    // The check digit: weights 3 and 1 from the right.
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    digits += char('0' + (10 - sum % 10) % 10);
+    std::vector<bool> modules;
+    const auto add = [&](std::string_view pattern, bool invert) {
+        for (const char m : pattern)
+            modules.push_back((m == '1') != invert);
+    };
+    const bool eight = digits.size() == 8;
+    const std::size_t first = eight ? 0 : 1, half = eight ? 4 : 6;
+    add("101", false);
+    for (std::size_t i = 0; i < half; ++i) {
+        const auto d = std::size_t(digits[first + i] - '0');
+        const bool even = !eight && kParity[std::size_t(digits[0] - '0')][i] == 'E';
+        add(even ? kEven[d] : kOdd[d], false);
+    }
+    add("01010", false);
+    for (std::size_t i = 0; i < half; ++i)
+        add(kOdd[std::size_t(digits[first + half + i] - '0')], true);
+    add("101", false);
+    return modules;
+}
+
 } // namespace
 
 int PrinterState::pitchWidth() const {
     if (condensed && pitch == 10)
-        return 210; // 17.14 cpi
+        return kUnitsPerInch * 7 / 120; // 17.14 cpi
     if (condensed && pitch == 12)
-        return 180; // 20 cpi
+        return kUnitsPerInch / 20;
     return kUnitsPerInch / pitch;
 }
 
@@ -215,8 +351,8 @@ int PrinterState::cellWidth() const {
     return pitchWidth() * (expanded || expandedLine ? 2 : 1);
 }
 
-EscpInterpreter::EscpInterpreter(std::string_view bytes, Charset charset)
-    : m_bytes(bytes), m_charset(charset) {}
+EscpInterpreter::EscpInterpreter(std::string_view bytes, Charset charset, Pins pins)
+    : m_bytes(bytes), m_charset(charset), m_pins(pins) {}
 
 PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink) const {
     PrinterState s = start.state;
@@ -225,19 +361,89 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
     const std::string_view b = m_bytes;
     const std::size_t n = b.size();
     std::size_t i = start.offset;
+    const bool nine = m_pins == Pins::Nine;
+    // A pin's dot, and the rows of 8-dot graphics.
+    const int pin = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 180;
+    const int eightDotRow = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 60;
+    std::vector<std::uint8_t> bits; // the dots of the image being placed
 
     // The page ends here; the next one starts at `next`, at its top.
     const auto pageBreak = [&](std::size_t next) {
         s.x = s.leftMargin;
-        s.y = 0;
+        s.y = s.topMargin;
         s.expandedLine = false;
         end.next = {next, s};
         return end;
     };
-    // Moves down; true when that passes the page length.
+    // Moves down; true when that reaches the end of the page's lines.
     const auto feed = [&](int amount) {
         s.y += amount;
-        return s.y >= s.pageLength;
+        return s.y >= s.printableEnd();
+    };
+    // The unit of the ESC/P2 commands.
+    const auto unit = [&] { return s.unit > 0 ? s.unit : kUnitsPerInch / 360; };
+    // Gives the dots in `bits` to the sink, as far as the carriage (or the
+    // right margin) goes, and moves the head past all of them.
+    const auto placeDots = [&](PlacedDots dots) {
+        const std::int64_t limit = s.rightMargin > 0 ? s.rightMargin : kCarriageWidth;
+        const std::int64_t width = std::int64_t(dots.columns) * dots.columnPitch;
+        if (dots.x < limit) {
+            dots.columns = int(std::min<std::int64_t>(
+                dots.columns, (limit - dots.x + dots.columnPitch - 1) / dots.columnPitch));
+            int last = -1;
+            for (int r = 0; r < dots.rows; ++r)
+                for (int c = dots.columns - 1; c > last; --c)
+                    if (dots.dot(r, c)) {
+                        last = c;
+                        break;
+                    }
+            if (last >= 0) {
+                end.marked = true;
+                end.right = std::max(end.right, dots.x + std::int64_t(last) * dots.columnPitch +
+                                                    dots.dotWidth);
+                if (sink)
+                    sink->placeDots(dots);
+            }
+        }
+        s.x += width;
+    };
+    // A fresh image of `rows` x `columns` dots, none set.
+    const auto image = [&](int rows, int columns, int columnPitch, int rowPitch) {
+        PlacedDots dots;
+        dots.x = s.x;
+        dots.y = s.y;
+        dots.rows = rows;
+        dots.columns = columns;
+        dots.columnPitch = columnPitch;
+        dots.rowPitch = rowPitch;
+        dots.dotWidth = pin;
+        dots.dotHeight = std::max(pin, rowPitch);
+        dots.stride = (std::size_t(columns) + 7) / 8;
+        bits.assign(dots.stride * std::size_t(rows), 0);
+        dots.bits = bits.data();
+        return dots;
+    };
+    const auto setDot = [&](const PlacedDots &dots, int row, int column) {
+        bits[std::size_t(row) * dots.stride + std::size_t(column) / 8] |=
+            std::uint8_t(0x80 >> (column % 8));
+    };
+    // Column graphics: `perColumn` bytes a column from `data`, the top dot
+    // of each byte in bit 7; `rows` dots a column.
+    const auto columnImage = [&](std::size_t data, int columns, int perColumn, int rows,
+                                 int perInch, int rowPitch) {
+        PlacedDots dots = image(rows, columns, kUnitsPerInch / perInch, rowPitch);
+        for (int c = 0; c < columns; ++c) {
+            for (int k = 0; k < perColumn; ++k) {
+                const auto byte =
+                    static_cast<unsigned char>(b[data + std::size_t(c) * perColumn + k]);
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int row = k * 8 + bit;
+                    if (row < rows && (byte & (0x80 >> bit)))
+                        setDot(dots, row, c);
+                }
+            }
+        }
+        placeDots(dots);
     };
 
     while (i < n) {
@@ -276,9 +482,13 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 placed.bold = s.bold || s.doubleStrike;
                 placed.italic = s.italic || italicCell;
                 placed.underline = s.underline;
+                placed.size = s.script == 1    ? GlyphSize::Superscript
+                              : s.script == 2  ? GlyphSize::Subscript
+                              : s.doubleHeight ? GlyphSize::DoubleHeight
+                                               : GlyphSize::Normal;
                 sink->place(placed);
             }
-            s.x += width;
+            s.x += width + s.characterSpace * (s.expanded || s.expandedLine ? 2 : 1);
             ++i;
             continue;
         }
@@ -304,8 +514,24 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 s.x = s.leftMargin + to;
             break;
         }
-        case LF:
         case VT:
+            if (s.verticalTabCount > 0) {
+                s.x = s.leftMargin;
+                s.expandedLine = false;
+                int to = -1;
+                for (int t = 0; t < s.verticalTabCount; ++t) {
+                    if (s.verticalTabs[std::size_t(t)] > s.y) {
+                        to = s.verticalTabs[std::size_t(t)];
+                        break;
+                    }
+                }
+                if (to < 0 || to >= s.printableEnd())
+                    return pageBreak(i + 1);
+                s.y = to;
+                break;
+            }
+            [[fallthrough]]; // no stops: a line feed
+        case LF:
             s.x = s.leftMargin;
             s.expandedLine = false;
             if (feed(s.lineSpacing))
@@ -338,10 +564,12 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
             const auto param = [&](std::size_t k) {
                 return static_cast<unsigned char>(b[i + 2 + k]);
             };
+            const auto word = [&](std::size_t k) { return param(k) + 256 * param(k + 1); };
             switch (command) {
             case '@': {
+                const bool atLineStart = s.x == s.leftMargin;
                 PrinterState fresh;
-                fresh.x = s.x;
+                fresh.x = atLineStart ? fresh.leftMargin : s.x;
                 fresh.y = s.y;
                 s = fresh;
                 break;
@@ -380,6 +608,21 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                     s.expandedLine = false;
                 }
                 break;
+            case 'w':
+                if (isOn(param(0)))
+                    s.doubleHeight = true;
+                else if (isOff(param(0)))
+                    s.doubleHeight = false;
+                break;
+            case 'S':
+                if (isOff(param(0)))
+                    s.script = 1;
+                else if (isOn(param(0)))
+                    s.script = 2;
+                break;
+            case 'T':
+                s.script = 0;
+                break;
             case 'E':
                 s.bold = true;
                 break;
@@ -404,6 +647,9 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
             case '5':
                 s.italic = false;
                 break;
+            case ' ':
+                s.characterSpace = param(0) * (nine ? kUnitsPerInch / 120 : kUnitsPerInch / 180);
+                break;
             case '0':
                 s.lineSpacing = kUnitsPerInch / 8;
                 break;
@@ -414,36 +660,68 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 s.lineSpacing = kUnitsPerInch / 6;
                 break;
             case '3':
-                s.lineSpacing = param(0) * (kUnitsPerInch / 180);
+                s.lineSpacing = param(0) * (nine ? kUnitsPerInch / 216 : kUnitsPerInch / 180);
                 break;
             case '+':
                 s.lineSpacing = param(0) * (kUnitsPerInch / 360);
                 break;
             case 'A':
-                s.lineSpacing = param(0) * (kUnitsPerInch / 60);
+                s.lineSpacing = param(0) * (nine ? kUnitsPerInch / 72 : kUnitsPerInch / 60);
                 break;
             case 'J':
-                if (feed(param(0) * (kUnitsPerInch / 180)))
+                if (feed(param(0) * (nine ? kUnitsPerInch / 216 : kUnitsPerInch / 180)))
                     return pageBreak(i + length);
+                break;
+            case 'j':
+                s.y = std::max(0,
+                               s.y - param(0) * (nine ? kUnitsPerInch / 216 : kUnitsPerInch / 180));
                 break;
             case 'C': {
                 // At most 22 inches, as the printer takes.
                 const int length22 = 22 * kUnitsPerInch;
+                bool set = false;
                 if (param(0) == 0) {
-                    if (param(1) >= 1 && param(1) <= 22)
+                    if (param(1) >= 1 && param(1) <= 22) {
                         s.pageLength = param(1) * kUnitsPerInch;
+                        set = true;
+                    }
                 } else if (param(0) <= 127) {
                     const int lines = param(0) * s.lineSpacing;
-                    if (lines > 0 && lines <= length22)
+                    if (lines > 0 && lines <= length22) {
                         s.pageLength = lines;
+                        set = true;
+                    }
                 }
+                if (set)
+                    s.topMargin = s.bottomMargin = 0;
+                break;
+            }
+            case 'N': {
+                const int bottom = s.pageLength - param(0) * s.lineSpacing;
+                if (param(0) >= 1 && param(0) <= 127 && bottom > s.topMargin)
+                    s.bottomMargin = bottom;
+                break;
+            }
+            case 'O':
+                s.bottomMargin = 0;
+                break;
+            case 'B': {
+                int count = 0;
+                for (std::size_t k = i + 2; b[k] != '\0'; ++k) {
+                    const int stop = static_cast<unsigned char>(b[k]) * s.lineSpacing;
+                    if (count < int(s.verticalTabs.size()) &&
+                        (count == 0 || stop > s.verticalTabs[std::size_t(count - 1)]))
+                        s.verticalTabs[std::size_t(count++)] = stop;
+                }
+                s.verticalTabCount = static_cast<std::int8_t>(count);
                 break;
             }
             case 'l': {
                 const int margin = param(0) * s.pitchWidth();
                 if (margin < kCarriageWidth && (s.rightMargin == 0 || margin < s.rightMargin)) {
+                    const bool atLineStart = s.x == s.leftMargin;
                     s.leftMargin = margin;
-                    s.x = std::max<std::int64_t>(s.x, margin);
+                    s.x = atLineStart ? margin : std::max<std::int64_t>(s.x, margin);
                 }
                 break;
             }
@@ -464,15 +742,17 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 break;
             }
             case '$': {
-                const std::int64_t to =
-                    s.leftMargin + (param(0) + 256 * param(1)) * std::int64_t(kUnitsPerInch / 60);
+                const int step = s.unit > 0 ? s.unit : kUnitsPerInch / 60;
+                const std::int64_t to = s.leftMargin + word(0) * std::int64_t(step);
                 if (to <= kCarriageWidth)
                     s.x = to;
                 break;
             }
             case '\\': {
-                const auto steps = static_cast<std::int16_t>(param(0) | (param(1) << 8));
-                const std::int64_t to = s.x + steps * std::int64_t(kUnitsPerInch / 180);
+                const int step =
+                    s.unit > 0 ? s.unit : (nine ? kUnitsPerInch / 120 : kUnitsPerInch / 180);
+                const auto steps = static_cast<std::int16_t>(word(0));
+                const std::int64_t to = s.x + steps * std::int64_t(step);
                 if (to >= s.leftMargin && to <= kCarriageWidth)
                     s.x = to;
                 break;
@@ -484,6 +764,122 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 if (param(0) <= 13 || param(0) == 64)
                     s.country = param(0);
                 break;
+            case 'K':
+            case 'L':
+            case 'Y':
+            case 'Z': {
+                const int perInch = command == 'K' ? 60 : command == 'Z' ? 240 : 120;
+                columnImage(i + 4, word(0), 1, 8, perInch, eightDotRow);
+                break;
+            }
+            case '*': {
+                const BitImageMode mode = bitImageMode(param(0));
+                if (mode.perInch > 0)
+                    columnImage(i + 5, word(1), mode.rows / 8, mode.rows, mode.perInch,
+                                mode.rows == 8    ? eightDotRow
+                                : mode.rows == 24 ? kUnitsPerInch / 180
+                                                  : kUnitsPerInch / 360);
+                break;
+            }
+            case '^':
+                if (param(0) <= 1)
+                    columnImage(i + 5, word(1), 2, 9, param(0) == 0 ? 60 : 120, eightDotRow);
+                break;
+            case '.':
+                if (param(0) <= 1 && param(1) > 0 && param(2) > 0) {
+                    const int rows = param(3), columns = word(4);
+                    PlacedDots dots = image(rows, columns, param(2) * (kUnitsPerInch / 3600),
+                                            param(1) * (kUnitsPerInch / 3600));
+                    const std::size_t size = bits.size();
+                    std::size_t k = i + 8, got = 0;
+                    const std::size_t stop = i + length;
+                    if (param(0) == 0) {
+                        for (; got < size && k < stop; ++got, ++k)
+                            bits[got] = static_cast<std::uint8_t>(b[k]);
+                    } else {
+                        while (got < size && k < stop) {
+                            const unsigned counter = static_cast<unsigned char>(b[k++]);
+                            if (counter < 128) {
+                                for (unsigned m = 0; m <= counter && k < stop; ++m, ++k)
+                                    if (got < size)
+                                        bits[got++] = static_cast<std::uint8_t>(b[k]);
+                            } else if (k < stop) {
+                                const auto repeated = static_cast<std::uint8_t>(b[k++]);
+                                for (unsigned m = 0; m < 257 - counter && got < size; ++m)
+                                    bits[got++] = repeated;
+                            }
+                        }
+                    }
+                    // Bits past the last column of a row are not dots.
+                    if (columns % 8)
+                        for (int r = 0; r < rows; ++r)
+                            bits[std::size_t(r) * dots.stride + dots.stride - 1] &=
+                                std::uint8_t(0xff00 >> (columns % 8));
+                    placeDots(dots);
+                }
+                break;
+            case '(': {
+                if (nine)
+                    break; // ESC/P2 only
+                const int which = param(0);
+                const std::size_t size = word(1);
+                const auto at = [&](std::size_t k) { return param(3 + k); };
+                const auto atWord = [&](std::size_t k) { return at(k) + 256 * at(k + 1); };
+                if (which == 'U' && size == 1 && at(0) > 0) {
+                    s.unit = at(0) * (kUnitsPerInch / 3600);
+                } else if (which == 'C' && size >= 2) {
+                    const std::int64_t m =
+                        size >= 4 ? atWord(0) + 65536 * std::int64_t(atWord(2)) : atWord(0);
+                    const std::int64_t length = m * unit();
+                    if (length > 0 && length <= 22 * kUnitsPerInch) {
+                        s.pageLength = int(length);
+                        s.topMargin = s.bottomMargin = 0;
+                    }
+                } else if (which == 'c' && size >= 4) {
+                    const std::int64_t top = std::int64_t(atWord(0)) * unit();
+                    const std::int64_t bottom = std::int64_t(atWord(2)) * unit();
+                    if (top < bottom && bottom <= s.pageLength) {
+                        s.topMargin = int(top);
+                        s.bottomMargin = int(bottom);
+                        s.y = std::max(s.y, s.topMargin);
+                    }
+                } else if (which == 'V' && size >= 2) {
+                    const std::int64_t to = s.topMargin + std::int64_t(atWord(0)) * unit();
+                    if (to < s.printableEnd() && to >= s.y - kUnitsPerInch * 179 / 360)
+                        s.y = int(to);
+                } else if (which == 'v' && size >= 2) {
+                    const int move = static_cast<std::int16_t>(atWord(0)) * unit();
+                    if (move < 0 && -move <= kUnitsPerInch * 179 / 360) {
+                        s.y = std::max(0, s.y + move);
+                    } else if (move > 0 && feed(move)) {
+                        return pageBreak(i + length);
+                    }
+                } else if (which == 'B' && size >= 6 && at(1) >= 2 && at(1) <= 5) {
+                    const long modules = barCodeModules(at(0), size - 6, at(5) & 1);
+                    const int barLength = std::max(1, atWord(3)) * (kUnitsPerInch / 180);
+                    if (modules > 0) {
+                        const int module =
+                            at(0) == 7 ? kUnitsPerInch / 44 : at(1) * (kUnitsPerInch / 180);
+                        PlacedDots dots = image(1, int(modules), module, barLength);
+                        dots.dotWidth = module;
+                        const std::vector<bool> bars =
+                            eanModules(at(0), b.substr(i + 11, std::size_t(size) - 6));
+                        if (bars.size() == std::size_t(modules)) {
+                            for (int m = 0; m < int(modules); ++m)
+                                if (bars[std::size_t(m)])
+                                    setDot(dots, 0, m);
+                        } else {
+                            // Where the bar code is and how wide, not its
+                            // bars: every other module printed.
+                            for (int m = 0; m < int(modules); m += 2)
+                                setDot(dots, 0, m);
+                            setDot(dots, 0, int(modules) - 1);
+                        }
+                        placeDots(dots);
+                    }
+                }
+                break;
+            }
             default:
                 break; // skipped with its parameters
             }

@@ -118,10 +118,18 @@ void PagePainter::drawRun(const TextRun &r) {
     run.setUnderline(r.underline);
     const double cell = r.width * kPointsPerUnit;
     const QTransform before = m_painter.worldTransform();
-    m_painter.translate(double(r.x) * kPointsPerUnit, r.y * kPointsPerUnit + kBaseline);
-    m_painter.scale(cell / f.advance, kFontScale);
+    m_painter.translate(double(r.x) * kPointsPerUnit, r.y * kPointsPerUnit + baselineOf(r.size));
+    m_painter.scale(cell / f.advance, kFontScale * glyphPoints(r.size) / kGlyphPoints);
     m_painter.drawGlyphRun(QPointF(0, 0), run);
     m_painter.setWorldTransform(before);
+}
+
+void PagePainter::drawDots(const PlacedDots &dots) {
+    forEachDotRectangle(dots, [this](std::int64_t x, int y, std::int64_t width, int height) {
+        m_painter.fillRect(QRectF(double(x) * kPointsPerUnit, y * kPointsPerUnit,
+                                  double(width) * kPointsPerUnit, height * kPointsPerUnit),
+                           Qt::black);
+    });
 }
 
 } // namespace quorin::pages

@@ -11,7 +11,7 @@
 // neighbouring cells touch, and rows 1/6 inch apart or closer overlap.
 // Consecutive cells of one line with the same look are drawn as one run of
 // glyphs one cell apart, no text layout (textrun.h holds the runs and their
-// geometry, which the PDF writer shares).
+// geometry, which the PDF writer shares). Dots are filled black rectangles.
 //
 // Needs a QGuiApplication. Throws EFOpenError when a font file cannot be
 // loaded.
@@ -39,6 +39,7 @@ public:
 
 protected:
     void drawRun(const TextRun &run) override;
+    void drawDots(const PlacedDots &dots) override;
 
 private:
     QPainter &m_painter;

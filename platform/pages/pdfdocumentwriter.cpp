@@ -200,6 +200,7 @@ struct PdfDocumentWriter::Private : RunBuilder {
     }
 
     void drawRun(const TextRun &run) override;
+    void drawDots(const PlacedDots &dots) override;
     void writeFont(std::size_t index, int first);
 };
 
@@ -211,14 +212,15 @@ void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
         characters[index].assign(65536, 0);
     }
     const TrueTypeFont &font = *f.font;
-    const double em = kGlyphPoints * scale;
+    const double points = glyphPoints(run.size);
+    const double em = points * scale;
     const double cell = run.width * kPointsPerUnit;
-    // The glyph's advance (as the font's widths give it) at kGlyphPoints,
+    // The glyph's advance (as the font's widths give it) at its size,
     // stretched to the cell.
-    const double hscale = 100.0 * cell * 1000.0 / (kGlyphPoints * double(pdfWidth(font)));
+    const double hscale = 100.0 * cell * 1000.0 / (points * double(pdfWidth(font)));
     const double x = origin.x() + scale * double(run.x) * kPointsPerUnit;
     const double baseline =
-        pageSize.height() - origin.y() - scale * (run.y * kPointsPerUnit + kBaseline);
+        pageSize.height() - origin.y() - scale * (run.y * kPointsPerUnit + baselineOf(run.size));
     content += "BT /F";
     content += char('0' + index);
     content += ' ';
@@ -252,6 +254,23 @@ void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
         number(content, thickness);
         content += " re f\n";
     }
+}
+
+void PdfDocumentWriter::Private::drawDots(const PlacedDots &dots) {
+    bool any = false;
+    forEachDotRectangle(dots, [&](std::int64_t x, int y, std::int64_t width, int height) {
+        number(content, origin.x() + scale * double(x) * kPointsPerUnit);
+        content += ' ';
+        number(content, pageSize.height() - origin.y() - scale * (y + height) * kPointsPerUnit);
+        content += ' ';
+        number(content, scale * double(width) * kPointsPerUnit);
+        content += ' ';
+        number(content, scale * height * kPointsPerUnit);
+        content += " re\n";
+        any = true;
+    });
+    if (any)
+        content += "f\n";
 }
 
 // Writes face `index` as objects first (Type0) to first + 4.

@@ -12,7 +12,8 @@
 // object ("BT /Fk size Tf hscale Tz x y Td <glyphs> Tj ET"): the face at
 // kGlyphPoints times the page's scale, squeezed or stretched (Tz) so that
 // every glyph's advance is the run's cell; an underline is a filled
-// rectangle at the font's underline. Objects are numbered as they are
+// rectangle at the font's underline; the dots of bit images are filled
+// rectangles (forEachDotRectangle(), textrun.h). Objects are numbered as they are
 // written and only their offsets are kept, so memory stays flat in the
 // number of pages. At the end: the faces that the pages used, each a Type0
 // font (Identity-H, glyph ids as codes) over a CIDFontType2 with the whole

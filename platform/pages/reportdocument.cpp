@@ -24,8 +24,17 @@ struct PageInfo {
 
 } // namespace
 
+std::optional<Pins> pinsByName(std::string_view name) {
+    if (name == "9")
+        return Pins::Nine;
+    if (name == "24")
+        return Pins::TwentyFour;
+    return std::nullopt;
+}
+
 struct ReportDocument::Private {
-    Private(std::string_view bytes, Charset charset) : interpreter(bytes, charset) {}
+    Private(std::string_view bytes, Charset charset, Pins pins)
+        : interpreter(bytes, charset, pins) {}
 
     EscpInterpreter interpreter;
     std::vector<PageInfo> pages;
@@ -37,7 +46,7 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
 
 ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &options,
                                const std::function<void(std::size_t)> &readUpTo)
-    : d(std::make_unique<Private>(bytes, options.charset)) {
+    : d(std::make_unique<Private>(bytes, options.charset, options.pins)) {
     const MediaSize media = mediaSize(options.media).value_or(*mediaSize("A4"));
     d->size = QSizeF(media.width, media.height);
 

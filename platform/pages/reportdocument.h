@@ -1,11 +1,10 @@
 // ReportDocument: a report laid out as the pages a page printer prints.
 //
 // The suite writes its reports for Epson-compatible 9/24-pin dot-matrix
-// printers (8-bit text with ESC/P control codes). A page printer cannot take
-// those bytes, so the report is read here as such a printer reads it and
-// drawn as pages: each character in the cell of its pitch, in a monospaced
-// font, text as real text. The same pages go to a PDF (pdfexport.h) and to
-// the screen (the report viewer), painted by the same code.
+// printers (RenderOptions::pins says which) (8-bit text with ESC/P control codes). A page printer
+// cannot take those bytes, so the report is read here as such a printer reads it and drawn as
+// pages: each character in the cell of its pitch, in a monospaced font, text as real text. The same
+// pages go to a PDF (pdfexport.h) and to the screen (the report viewer), painted by the same code.
 //
 //   pages::ReportDocument document(bytes, {pages::Charset::Cp850, "A4"});
 //   for (int i = 0; i < document.pageCount(); ++i)
@@ -26,12 +25,14 @@
 #pragma once
 
 #include "platform/pages/charset.h"
+#include "platform/pages/escpinterpreter.h"
 
 #include <QPointF>
 #include <QSizeF>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,12 @@ struct RenderOptions {
     // "na_letter_8.5x11in") or a common one ("A4", "Letter", "Legal");
     // an unknown name is A4.
     std::string media = "A4";
+    // The printer the report was written for: its units (escpinterpreter.h).
+    Pins pins = Pins::TwentyFour;
 };
+
+// The printer model of a name: "9" or "24"; nothing for any other.
+std::optional<Pins> pinsByName(std::string_view name);
 
 class ReportDocument {
 public:

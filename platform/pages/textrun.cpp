@@ -10,10 +10,43 @@ std::size_t faceIndex(bool bold, bool italic) {
     return std::size_t((bold ? 2 : 0) + (italic ? 1 : 0));
 }
 
+double glyphPoints(GlyphSize size) {
+    switch (size) {
+    case GlyphSize::DoubleHeight:
+        return 2 * kGlyphPoints;
+    case GlyphSize::Superscript:
+    case GlyphSize::Subscript:
+        return kGlyphPoints * 2 / 3;
+    case GlyphSize::Normal:
+        break;
+    }
+    return kGlyphPoints;
+}
+
+double baselineOf(GlyphSize size) {
+    switch (size) {
+    case GlyphSize::DoubleHeight:
+        return 2 * kBaseline;
+    case GlyphSize::Superscript:
+        return kBaseline * 2 / 3;
+    case GlyphSize::Subscript:
+        return kGlyphPoints / 3 + kBaseline * 2 / 3;
+    case GlyphSize::Normal:
+        break;
+    }
+    return kBaseline;
+}
+
+void RunBuilder::placeDots(const PlacedDots &dots) {
+    flush();
+    drawDots(dots);
+}
+
 void RunBuilder::place(const PlacedCharacter &c) {
     const bool continues = !m_run.text.empty() && c.x == m_next && c.y == m_run.y &&
                            c.width == m_run.width && c.bold == m_run.bold &&
-                           c.italic == m_run.italic && c.underline == m_run.underline;
+                           c.italic == m_run.italic && c.underline == m_run.underline &&
+                           c.size == m_run.size;
     if (!continues) {
         flush();
         m_run.x = c.x;
@@ -22,6 +55,7 @@ void RunBuilder::place(const PlacedCharacter &c) {
         m_run.bold = c.bold;
         m_run.italic = c.italic;
         m_run.underline = c.underline;
+        m_run.size = c.size;
     }
     m_run.text.push_back(c.character);
     m_next = c.x + c.width;

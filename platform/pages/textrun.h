@@ -7,13 +7,16 @@
 // A run: consecutive cells of one line with the same look (cell width, bold,
 // italic, underline), each next cell starting where the previous one ends.
 // Spaces that end a run (a line's padding) are left out: they show nothing,
-// unless underlined.
+// unless underlined. Dots (bit images) are drawn where they come, after the
+// run before them: as rectangles, the touching dots of a row as one
+// (forEachDotRectangle()).
 //
 // The glyphs: DejaVu Sans Mono, regular, bold, oblique, bold oblique (bold
 // and double-strike use the bold face, italic the oblique), kGlyphPoints high
 // and scaled horizontally so that each glyph's advance is the run's cell; the
-// baseline kBaseline below the line's top. Underline is the font's (its
-// position and thickness), under the whole run.
+// baseline kBaseline below the line's top (glyphPoints() and baselineOf()
+// for double height, superscript and subscript). Underline is the font's
+// (its position and thickness), under the whole run.
 #pragma once
 
 #include "platform/pages/escpinterpreter.h"
@@ -21,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quorin::pages {
 
@@ -30,6 +34,57 @@ inline constexpr double kGlyphPoints = 12.0;
 // three quarters of the glyph box, descenders the rest.
 inline constexpr double kBaseline = 9.5;
 inline constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
+
+// The height of the glyphs of a size, in points: twice kGlyphPoints for
+// double height, two thirds of it for superscript and subscript.
+double glyphPoints(GlyphSize size);
+// The baseline below the line's top, in points: superscript glyphs fill the
+// upper two thirds of the glyph box, subscript ones the lower two thirds.
+double baselineOf(GlyphSize size);
+
+// Calls f(x, y, width, height) (printer units) for each rectangle of ink of
+// `dots`: in each row, dots that touch or overlap are one rectangle, and the
+// same run of dots in rows that touch is one taller rectangle.
+template <typename F>
+void forEachDotRectangle(const PlacedDots &dots, F &&f) {
+    const bool across = dots.columnPitch <= dots.dotWidth;
+    const bool down = dots.rowPitch <= dots.dotHeight;
+    struct Open {
+        int first, last, row; // columns, and the row where it starts
+    };
+    std::vector<Open> open, next;
+    const auto finishRun = [&](const Open &o, int endRow) {
+        f(dots.x + std::int64_t(o.first) * dots.columnPitch, dots.y + o.row * dots.rowPitch,
+          std::int64_t(o.last - o.first) * dots.columnPitch + dots.dotWidth,
+          (endRow - 1 - o.row) * dots.rowPitch + dots.dotHeight);
+    };
+    for (int r = 0; r < dots.rows; ++r) {
+        next.clear();
+        std::size_t k = 0; // the open runs are in column order
+        for (int c = 0; c < dots.columns;) {
+            if (!dots.dot(r, c)) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            if (across)
+                while (last + 1 < dots.columns && dots.dot(r, last + 1))
+                    ++last;
+            while (k < open.size() && open[k].first < c)
+                finishRun(open[k++], r);
+            if (down && k < open.size() && open[k].first == c && open[k].last == last)
+                next.push_back(open[k++]);
+            else
+                next.push_back({c, last, r});
+            c = last + 1;
+        }
+        while (k < open.size())
+            finishRun(open[k++], r);
+        open.swap(next);
+    }
+    for (const Open &o : open)
+        finishRun(o, dots.rows);
+}
 
 // The folder of the font files: the upright faces come with
 // fonts-dejavu-core, the oblique ones with fonts-dejavu-extra.
@@ -47,18 +102,21 @@ struct TextRun {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    GlyphSize size = GlyphSize::Normal;
     std::u16string text; // one character per cell
 };
 
 class RunBuilder : public CharacterSink {
 public:
     void place(const PlacedCharacter &character) override;
+    void placeDots(const PlacedDots &dots) override;
     // Draws the run still pending.
     void finish();
 
 protected:
     // A complete run, never empty.
     virtual void drawRun(const TextRun &run) = 0;
+    virtual void drawDots(const PlacedDots &dots) = 0;
 
 private:
     void flush();

@@ -199,7 +199,8 @@ TEST_F(PagesCopy, RawQueueForcedToPagesGetsAPdf) {
     const std::string pdfPath = cups.folder() + "/got.pdf";
     for (const auto &[options, word] :
          {std::pair<std::string, std::string>{"Dest Bruta quorin-output=pages\n", "Relat\u201ario"},
-          {"Dest Bruta quorin-output=pages quorin-charset=CP850\n", "Relat\u00e9rio"}}) {
+          {"Dest Bruta quorin-output=pages quorin-charset=CP850\n", "Relat\u00e9rio"},
+          {"Dest Bruta quorin-output=pages quorin-pins=9\n", "Relat\u201ario"}}) {
         EXPECT_EQ(copyWithOptions("Bruta", options), "") << options;
         const auto job = listener.waitForJob();
         ASSERT_TRUE(job) << options;
@@ -212,6 +213,8 @@ TEST_F(PagesCopy, RawQueueForcedToPagesGetsAPdf) {
     EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=pages quorin-charset=latin9\n"),
               "EPrinter: The option quorin-charset=latin9 of the queue Bruta is none of "
               "windows-1252, cp437, cp850, cp860");
+    EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=pages quorin-pins=12\n"),
+              "EPrinter: The option quorin-pins=12 of the queue Bruta is none of 9, 24");
     EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=paginas\n"),
               "EPrinter: The option quorin-output=paginas of the queue Bruta is neither raw nor "
               "pages");

@@ -161,6 +161,35 @@ if [ -n "$win" ]; then
     check_eq "three pages: Escape, exit code" 0 "$(viewer_exit 20)"
 fi
 
+# --- The invoice form: its 24-dot logo drawn where the printer prints it,
+# one inch wide at the paper corner, the name after it.
+cp "$QUORIN_SOURCE_DIR/tests/pages/fixtures/fatura-logo-1252.IMP" "$E2E_TMP/spool/Tmp0003.IMP"
+start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
+win=$(wait_window '^Tmp0003\.IMP$' 30)
+check "the invoice: the viewer shows" test -n "$win"
+if [ -n "$win" ]; then
+    wait_focus "$win" 10
+    shot_settled "$win" invoice
+    # The sheet's corner in the shot and its pixels a point (A4: 595 points).
+    read -r sx sy < <(convert "$E2E_TMP/invoice.png" -threshold 97% -trim \
+        -format '%[fx:page.x] %[fx:page.y]' info: 2>/dev/null)
+    k=$(awk -v w="$(sheet_width invoice)" 'BEGIN { print w / 595 }')
+    box() { # box X Y W H in points on the sheet: the pixels' geometry
+        awk -v k="$k" -v sx="$sx" -v sy="$sy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+            'BEGIN { printf "%d %d %d %d", sx + x * k, sy + y * k, w * k + 1, h * k + 1 }'
+    }
+    # The logo's band (1 inch from the corner a quarter inch in, 9.6 points
+    # high) is largely dark; the paper under it, left of the next line, white.
+    # shellcheck disable=SC2046
+    logo=$(dark_share invoice $(box 24 19 60 7))
+    # shellcheck disable=SC2046
+    under=$(dark_share invoice $(box 18 30 32 12))
+    check "the logo is drawn ($logo dark)" between "$logo" 0.3 1
+    check "nothing under the logo ($under dark)" between "$under" 0 0.02
+    press Escape
+    check_eq "the invoice: Escape, exit code" 0 "$(viewer_exit 20)"
+fi
+
 # --- A report that cannot be read: the error box, then exit code 1.
 start_viewer "$E2E_TMP/spool/Tmp9999.IMP"
 box=$(wait_box quorin)
@@ -176,6 +205,12 @@ check_eq "missing report: exit code 1" 1 "$(viewer_exit 20)"
 check_eq "--view without a report: exit code" 1 $?
 check_eq "--view without a report: says so" \
     "quorin: missing operand after '--view'|Try 'quorin --help' for more information." \
+    "$(paste -sd'|' "$E2E_TMP/usage.out")"
+
+"$QUORIN_BIN" --view "$E2E_TMP/spool/Tmp0001.IMP" --pins 7 >"$E2E_TMP/usage.out" 2>&1
+check_eq "--pins 7: exit code" 1 $?
+check_eq "--pins 7: says so" \
+    "quorin: invalid pins '7' (9 or 24)|Try 'quorin --help' for more information." \
     "$(paste -sd'|' "$E2E_TMP/usage.out")"
 
 e2e_end

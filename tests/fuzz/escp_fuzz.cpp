@@ -9,6 +9,7 @@
 //                must skip, whose parameter bytes are themselves text,
 //                form feeds and line feeds that must never act)
 //   bits 1-2     the character set
+//   bit 3        without tokens: a 9-pin printer (else 24 pins)
 //
 // Checked, on every input:
 //   1. Bounded: at most one page per byte and one more; every page starts
@@ -22,14 +23,14 @@
 //   4. With tokens: the cells (page, x, y, width, character, bold) are the
 //      model's.
 //
-// The model, written from the rules of escpinterpreter.h alone: cells of
-// 360, 300, 240 units (10, 12, 15 cpi), condensed 210 from 10 and 180 from
-// 12, doubled when expanded (ESC W) or to the line end (SO); CR to the left
-// margin, LF also there and down one line, FF to the next page's top; a
-// feed reaching the page length opens the next page; HT every 8 cells from
-// the left margin within 136 columns at 10 cpi; BS back one cell, not past
-// the margin; ESC l n, ESC Q n margins in columns of the pitch; ESC C n
-// page length of n lines; ESC 3 n, ESC J n in 1/180 inch.
+// The model, written from the rules of escpinterpreter.h alone (24 pins,
+// units of 1/10800 inch): cells of 1080, 900, 720 units (10, 12, 15 cpi),
+// condensed 630 from 10 and 540 from 12, doubled when expanded (ESC W) or to the line end (SO); CR
+// to the left margin, LF also there and down one line, FF to the next page's top; a feed reaching
+// the page length opens the next page; HT every 8 cells from the left margin within 136 columns at
+// 10 cpi; BS back one cell, not past the margin; ESC l n, ESC Q n margins in columns of the pitch;
+// ESC C n page length of n lines; ESC 3 n, ESC J n in 1/180 inch; an 8-dot bit image at 60 per inch
+// moves the head 1/60 inch a column.
 #include "fuzzsupport.h"
 #include "platform/pages/escpinterpreter.h"
 #include "platform/pages/reportdocument.h"
@@ -85,8 +86,9 @@ bool sameEnd(const PageEnd &a, const PageEnd &b) {
 
 // ---- checks 1 to 3: any bytes ---------------------------------------------
 
-std::vector<Cell> checkPages(std::string_view report, Charset charset) {
-    const EscpInterpreter interpreter(report, charset);
+std::vector<Cell> checkPages(std::string_view report, Charset charset,
+                             Pins pins = Pins::TwentyFour) {
+    const EscpInterpreter interpreter(report, charset, pins);
     std::vector<PageStart> starts;
     std::vector<PageEnd> ends;
     std::vector<Cell> cells;
@@ -100,10 +102,10 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset) {
         page.page = int(starts.size());
         const PageEnd end = interpreter.layOutPage(start, &page);
         for (const Cell &c : page.cells) {
-            const int base = c.width > 360 || c.width == 600 ? c.width / 2 : c.width;
+            const int base = c.width > 1080 ? c.width / 2 : c.width;
             FUZZ_CHECK(c.x >= 0 && c.y >= 0 && c.y < 22 * kUnitsPerInch,
                        "a cell off the page: " + describe({c}));
-            FUZZ_CHECK(base == 360 || base == 300 || base == 240 || base == 210 || base == 180,
+            FUZZ_CHECK(base == 1080 || base == 900 || base == 720 || base == 630 || base == 540,
                        "a cell of no pitch: " + describe({c}));
         }
         starts.push_back(start);
@@ -134,7 +136,7 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset) {
                                              "\nin the pass: " + describe(before));
     }
     // 3. The document's count.
-    const ReportDocument document(report, {charset, "A4"});
+    const ReportDocument document(report, {charset, "A4", pins});
     FUZZ_CHECK(std::size_t(document.pageCount()) == pages,
                "the document counts " + std::to_string(document.pageCount()) + " pages, not " +
                    std::to_string(pages));
@@ -143,7 +145,7 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset) {
 
 // ---- check 4: tokens and the model ------------------------------------------
 
-constexpr int kTokens = 28;
+constexpr int kTokens = 36;
 
 // Parameter bytes of the skipped sequences: text and controls that would
 // show if they were not skipped.
@@ -160,15 +162,16 @@ struct Model {
     int pitch = 10;
     bool condensed = false, expanded = false, expandedLine = false, bold = false;
     std::int64_t x = 0;
-    int y = 0, spacing = 600, length = 11 * 3600, left = 0, right = 0, page = 0;
+    int y = 0, spacing = 1800, length = 11 * 10800, left = 0, right = 0, page = 0;
+    int bottom = 0, space = 0, stop = -1; // ESC N, ESC SP, the ESC B stop
     std::vector<Cell> cells;
 
     int base() const {
         if (condensed && pitch == 10)
-            return 210;
+            return 630;
         if (condensed && pitch == 12)
-            return 180;
-        return 3600 / pitch;
+            return 540;
+        return 10800 / pitch;
     }
     int width() const { return base() * (expanded || expandedLine ? 2 : 1); }
     void newPage() {
@@ -177,9 +180,10 @@ struct Model {
         x = left;
         expandedLine = false;
     }
+    int end() const { return bottom > 0 ? bottom : length; }
     void down(int amount) {
         y += amount;
-        if (y >= length)
+        if (y >= end())
             newPage();
     }
     void print(char16_t c) {
@@ -188,7 +192,7 @@ struct Model {
             down(spacing);
         }
         cells.push_back({page, x, y, width(), c, bold});
-        x += width();
+        x += width() + space * (expanded || expandedLine ? 2 : 1);
     }
 };
 
@@ -226,7 +230,7 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += '\t';
             const std::int64_t step = 8 * std::int64_t(m.width());
             const std::int64_t to = m.left + ((m.x - m.left) / step + 1) * step;
-            if (to <= 136 * 360)
+            if (to <= 136 * 1080)
                 m.x = to;
             break;
         }
@@ -274,23 +278,23 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
         case 16:
             report += "\x1b"
                       "0";
-            m.spacing = 450;
+            m.spacing = 1350;
             break;
         case 17:
             report += "\x1b"
                       "2";
-            m.spacing = 600;
+            m.spacing = 1800;
             break;
         case 18:
             report += "\x1b"
                       "3" +
                       std::string(1, char(n));
-            m.spacing = 20 * n;
+            m.spacing = 60 * n;
             ++i;
             break;
         case 19:
             report += "\x1bJ" + std::string(1, char(n));
-            m.down(20 * n);
+            m.down(60 * n);
             ++i;
             break;
         case 20: {
@@ -298,8 +302,10 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += "\x1b"
                       "C" +
                       std::string(1, char(lines));
-            if (lines * m.spacing > 0 && lines * m.spacing <= 22 * 3600)
+            if (lines * m.spacing > 0 && lines * m.spacing <= 22 * 10800) {
                 m.length = lines * m.spacing;
+                m.bottom = 0;
+            }
             ++i;
             break;
         }
@@ -308,8 +314,9 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += "\x1bl" + std::string(1, char(column));
             const int margin = column * m.base();
             if (m.right == 0 || margin < m.right) {
+                // At the line's start the head goes to the new margin.
+                m.x = m.x == m.left ? margin : std::max<std::int64_t>(m.x, margin);
                 m.left = margin;
-                m.x = std::max<std::int64_t>(m.x, margin);
             }
             ++i;
             break;
@@ -318,17 +325,18 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             const int column = n % 100 + 1;
             report += "\x1bQ" + std::string(1, char(column));
             const int margin = column * m.base();
-            if (margin > m.left && margin <= 136 * 360)
+            if (margin > m.left && margin <= 136 * 1080)
                 m.right = margin;
             ++i;
             break;
         }
-        case 23: { // bit image, 8-dot: n % 8 columns of junk
+        case 23: { // bit image, 8-dot at 60 per inch: n % 8 columns of junk
             report += "\x1b*";
             report += '\0';
             report += char(n % 8);
             report += '\0';
             report += junk(n % 8);
+            m.x += 180 * (n % 8);
             ++i;
             break;
         }
@@ -354,6 +362,57 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += '\xc4';
             m.print(upperCharacter(charset, 0xC4));
             break;
+        case 28: { // one vertical tab stop
+            const int line = n % 60 + 1;
+            report += "\x1b"
+                      "B" +
+                      std::string(1, char(line)) + std::string(1, '\0');
+            m.stop = line * m.spacing;
+            ++i;
+            break;
+        }
+        case 29: // VT: to the stop, else the next page; without one, LF
+            report += '\v';
+            m.x = m.left;
+            m.expandedLine = false;
+            if (m.stop < 0)
+                m.down(m.spacing);
+            else if (m.stop > m.y && m.stop < m.end())
+                m.y = m.stop;
+            else
+                m.newPage();
+            break;
+        case 30: { // skip over the perforation
+            const int lines = n % 20 + 1;
+            report += "\x1bN" + std::string(1, char(lines));
+            if (m.length - lines * m.spacing > 0)
+                m.bottom = m.length - lines * m.spacing;
+            ++i;
+            break;
+        }
+        case 31:
+            report += "\x1bO";
+            m.bottom = 0;
+            break;
+        case 32: // bit image, 8-dot at 60 per inch: n % 8 columns of junk
+            report += "\x1bK" + std::string(1, char(n % 8)) + std::string(1, '\0') + junk(n % 8);
+            m.x += 180 * (n % 8);
+            ++i;
+            break;
+        case 33: // space after each character, n/180 inch
+            report += "\x1b " + std::string(1, char(n % 20));
+            m.space = 60 * (n % 20);
+            ++i;
+            break;
+        case 34: // back n/180 inch, not above the top
+            report += "\x1bj" + std::string(1, char(n));
+            m.y = std::max(0, m.y - 60 * n);
+            ++i;
+            break;
+        case 35: // double height, super and subscript: the cells unchanged
+            report += n % 3 == 0 ? "\x1bw1" : n % 3 == 1 ? "\x1bS0" : "\x1bT";
+            ++i;
+            break;
         }
     }
     std::vector<Cell> cells = checkPages(report, charset);
@@ -373,6 +432,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (flags & 1)
         checkTokens(rest, charset);
     else
-        checkPages(rest, charset);
+        checkPages(rest, charset, (flags & 8) ? Pins::Nine : Pins::TwentyFour);
     return 0;
 }

@@ -163,10 +163,23 @@ const std::vector<Case> kCases = {
       {"f", 3, kMargin, C10}},
      {},
      4},
+    {"a bit image moves the head: the text after a 1-inch logo at 1 inch",
+     esc("K") + std::string(1, '\x3c') + std::string(1, '\0') + std::string(60, '\xff') + "ACME",
+     {{"ACME", 0, kMargin + 72, C10}}},
+    {"VT to the stops of ESC B, ESC N skips the perforation",
+     esc("B") + "\x03\x05" + std::string(1, '\0') + "a\vb\vc" + esc("N\x06") +
+         std::string(54, '\n') + "d\ne",
+     {{"a", 0, kMargin, C10, 0},
+      {"b", 0, kMargin, C10, 36},
+      {"c", 0, kMargin, C10, 60},
+      {"d", 0, kMargin, C10, 59 * 12},
+      {"e", 1, kMargin, C10}},
+     {},
+     2},
     {"other sequences' parameters are never printed",
      esc("*") + std::string(1, '\0') + "\x03" + std::string(1, '\0') + "XYZ" + esc("(t\x03") +
          std::string(1, '\0') + "\x01\x02\x03" + esc("x1") + "ok",
-     {{"ok", 0, kMargin, C10}}},
+     {{"ok", 0, kMargin + 3 * 72.0 / 60, C10}}}, // after the 3 columns of the image
 };
 
 class PdfTest : public testing::Test {
@@ -374,6 +387,93 @@ TEST_F(PdfTest, UnderlineIsDrawnUnderTheWholeRun) {
         for (int x = px(kMargin); x < px(kMargin + 5 * C10); ++x)
             dark += p.dark(x, y);
         EXPECT_LT(dark, px(5 * C10) / 2) << "row " << y;
+    }
+}
+
+TEST_F(PdfTest, DoubleHeightAndScriptsChangeTheGlyphsHeightNotTheirCells) {
+    const Pdf pdf = render(dir,
+                           "normal " + esc("w1") + "tall" + esc("w0") + " " + esc("S0") + "sup" +
+                               esc("T") + " " + esc("S1") + "sub" + esc("T"),
+                           {});
+    const Word *normal = find(pdf, "normal");
+    const Word *tall = find(pdf, "tall");
+    const Word *sup = find(pdf, "sup");
+    const Word *sub = find(pdf, "sub");
+    ASSERT_TRUE(normal && tall && sup && sub) << pdf.layout;
+    const double height = normal->yMax - normal->yMin;
+    EXPECT_NEAR(tall->yMax - tall->yMin, 2 * height, 0.05);
+    EXPECT_NEAR(sup->yMax - sup->yMin, height * 2 / 3, 0.05);
+    EXPECT_NEAR(sub->yMax - sub->yMin, height * 2 / 3, 0.05);
+    // The glyph box (12 points from the line's top, kMargin here) scaled:
+    // double height from the line's top, superscript in its upper two
+    // thirds, subscript in its lower two thirds.
+    const double above = normal->yMin - kMargin, below = normal->yMax - kMargin;
+    EXPECT_NEAR(tall->yMin - kMargin, 2 * above, 0.05);
+    EXPECT_NEAR(sup->yMin - kMargin, above * 2 / 3, 0.05);
+    EXPECT_NEAR(sub->yMax - kMargin, 4 + below * 2 / 3, 0.05);
+    // Each in the cells of its pitch.
+    EXPECT_NEAR(tall->xMin, kMargin + 7 * C10, 0.01);
+    EXPECT_NEAR(tall->xMax - tall->xMin, 4 * C10, 0.01);
+    EXPECT_NEAR(sup->xMax - sup->xMin, 3 * C10, 0.01);
+}
+
+TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
+    // The invoice form: a 24-dot logo of 180 columns at 180 per inch, one
+    // dot a pixel at 180 dpi, from the paper corner a quarter inch in.
+    const std::string report = readFile(kFixtures + "fatura-logo-1252.IMP");
+    const Pdf pdf = render(dir, report, {});
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    const Word *name = find(pdf, "ACME");
+    ASSERT_NE(name, nullptr) << pdf.layout;
+    EXPECT_NEAR(name->xMin, kMargin + 72 + C10, 0.01); // after the logo and a space
+    const int dpi = 180;
+    const Picture p = picture(dir, pdf.path, dpi);
+    const std::size_t data = report.find("\x1b*") + 5;
+    const int corner = int(std::lround(kMargin * dpi / 72.0));
+    int dots = 0, wrong = 0;
+    for (int column = 0; column < 180; ++column) {
+        for (int row = 0; row < 24; ++row) {
+            const auto byte =
+                static_cast<unsigned char>(report[data + std::size_t(column * 3 + row / 8)]);
+            const bool dot = byte & (0x80 >> (row % 8));
+            dots += dot;
+            wrong += dot != p.dark(corner + column, corner + row);
+        }
+    }
+    EXPECT_GT(dots, 1000); // the fixture's logo
+    EXPECT_LE(wrong, 180 * 24 / 100) << "pixels unlike the dots";
+    // Nothing of the logo left of the corner or below its 24 rows.
+    for (int y = corner; y < corner + 24; ++y)
+        EXPECT_FALSE(p.dark(corner - 2, y));
+    for (int x = corner; x < corner + 180; ++x)
+        EXPECT_FALSE(p.dark(x, corner + 26)) << x;
+}
+
+TEST_F(PdfTest, BarCodesAreReadBackByAScanner) {
+    // ESC ( B k m s v1 v2 c data: modules of 3/180 inch, bars half an inch
+    // long, an inch from the paper's edge; the printer adds the check digit.
+    struct BarCase {
+        int type;
+        std::string digits;
+        std::string scanned; // zbarimg's reading
+    };
+    for (const BarCase &c : {BarCase{0, "789123456789", "EAN-13:7891234567895"},
+                             BarCase{1, "9638507", "EAN-8:96385074"},
+                             BarCase{3, "03600029145", "UPC-A:036000291452"}}) {
+        SCOPED_TRACE(c.scanned);
+        const std::string command = std::string("(B") + char(6 + c.digits.size()) + '\0' +
+                                    char(c.type) + '\3' + '\0' + char(90) + '\0' + '\0';
+        const Pdf pdf = render(
+            dir, esc("$") + "\x3c" + std::string(1, '\0') + esc(command) + c.digits + "after", {});
+        const std::string base = dir.filePath("bars").toStdString();
+        run("pdftoppm -gray -r 200 -x 0 -y 0 -W 1000 -H 250 -singlefile '" + pdf.path + "' '" +
+            base + "'");
+        EXPECT_EQ(run("zbarimg --quiet --nodbus -Supca.enable '" + base + ".pgm'"),
+                  c.scanned + "\n");
+        // The head moves past the bar code: 95 or 67 modules of 3/180 inch.
+        const Word *after = find(pdf, "after");
+        ASSERT_NE(after, nullptr) << pdf.layout;
+        EXPECT_NEAR(after->xMin, kMargin + 72 + (c.type == 1 ? 67 : 95) * 3 * 72.0 / 180, 0.01);
     }
 }
 

@@ -134,6 +134,13 @@ struct Report {
     Charset charset = Charset::Windows1252;
 };
 
+std::string repeat(const std::string &piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 std::vector<Report> reports() {
     return {
         {"looks", "plain " + esc("E") + "bold" + esc("F") + " " + esc("4") + "italic " + esc("E") +
@@ -144,6 +151,11 @@ std::vector<Report> reports() {
         {"pages", "first page\fsecond\r\n" + std::string(200, '=') + "\fthird page of the report"},
         {"sales", readFile(kFixtures + "vendas-1252.IMP")},
         {"delivery", readFile(kFixtures + "entrega-cp850.IMP"), Charset::Cp850},
+        {"images and heights",
+         "x" + esc("*") + std::string("\x27\x30\0", 3) + repeat("\xf0\x0f\xff", 48) + "after " +
+             esc("w1") + "tall" + esc("w0") + " " + esc("S0") + "sup" + esc("S1") + "sub" +
+             esc("T") + "\r\n" + esc(".") + std::string("\x01\x14\x14\x02\x40\0", 6) +
+             "\xf8\xf0\xf8\x0f" + "raster"},
     };
 }
 

@@ -41,6 +41,15 @@ expect "options: exit code" 0 "$(cat "$tmp/rc")"
 contains "options: Letter" "612 x 792" "$(pdfinfo "$tmp/entrega.pdf" | grep '^Page size:')"
 contains "options: code page 850" "╔═════" "$(pdftotext -layout "$tmp/entrega.pdf" -)"
 
+# 88 lines at ESC 3 27: 11 inches on a 9-pin printer (27/216 inch a line),
+# more on a 24-pin one (27/180).
+{ printf '\0333\033'; for i in $(seq 88); do printf 'line %d\r\n' "$i"; done; } >"$tmp/nine.IMP"
+run --render nine.IMP nine.pdf --pins 9
+expect "--pins 9: exit code" 0 "$(cat "$tmp/rc")"
+expect "--pins 9: one page" "Pages:           1" "$(pdfinfo "$tmp/nine.pdf" | grep '^Pages:')"
+run --render --pins=24 nine.IMP nine.pdf
+expect "--pins=24: two pages" "Pages:           2" "$(pdfinfo "$tmp/nine.pdf" | grep '^Pages:')"
+
 run --render --charset cp850 entrega-cp850.IMP -
 expect "standard output: exit code" 0 "$(cat "$tmp/rc")"
 expect "standard output: a PDF" "%PDF-" "$(head -c 5 "$tmp/out")"
@@ -53,6 +62,7 @@ errors=(
     "--render vendas-1252.IMP /dev/full|quorin: /dev/full: No space left on device"
     "--render vendas-1252.IMP x.pdf --charset utf-8|quorin: invalid character set 'utf-8' (windows-1252, cp437, cp850 or cp860)"
     "--render vendas-1252.IMP x.pdf --media=Foolscap|quorin: invalid media 'Foolscap'"
+    "--render vendas-1252.IMP x.pdf --pins 18|quorin: invalid pins '18' (9 or 24)"
 )
 for entry in "${errors[@]}"; do
     args=${entry%%|*}
