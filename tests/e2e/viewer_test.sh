@@ -210,7 +210,7 @@ check_eq "--view without a report: says so" \
 "$QUORIN_BIN" --view "$E2E_TMP/spool/Tmp0001.IMP" --pins 7 >"$E2E_TMP/usage.out" 2>&1
 check_eq "--pins 7: exit code" 1 $?
 check_eq "--pins 7: says so" \
-    "quorin: invalid pins '7' (9 or 24)|Try 'quorin --help' for more information." \
+    "quorin: invalid pins '7' (9 or 24)" \
     "$(paste -sd'|' "$E2E_TMP/usage.out")"
 
 e2e_end
