@@ -24,8 +24,17 @@
 //      operand 'X'", "quorin: option '--media' requires an argument",
 //      "quorin: unrecognized option 'X'" (the usage errors followed by "Try
 //      'quorin --help' for more information."), or the message of any other
-//      failure (a font file that cannot be loaded).
-// On a failure OUT.pdf may be left incomplete.
+//      failure (a font file that cannot be loaded); "quorin: 'R' and 'O' are
+//      the same file" when OUT.pdf is REPORT under any name or link (standard
+//      output too), "quorin: REPORT: File cut short while it was read" when
+//      another program shortens REPORT while it is read.
+//
+// REPORT is read whole through the file layer (platform/fs/inputfile.h), as
+// the viewer reads it: shared with other readers, refused to a program
+// writing it, never mapped, never written. OUT.pdf, a file, is written under
+// a temporary name in its folder and renamed into place once whole: on any
+// failure the name is left as it was (missing, or the old file). Standard
+// output, a device (/dev/full) or a pipe is written straight.
 #pragma once
 
 #include <optional>
