@@ -404,3 +404,50 @@ TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
 }
 
 } // namespace
+
+TEST_F(PdfTest, FontsAreCutDownToTheGlyphsDrawnAndTheTextStaysReadable) {
+    // The suite's samples and a page of every face: each PDF small, read by
+    // qpdf without a complaint, every font an embedded subset with its
+    // ToUnicode map, and its text read back.
+    struct SizeCase {
+        const char *name;
+        std::string report;
+        Charset charset;
+        std::size_t atMost; // bytes
+        std::string text;
+        int faces;
+    };
+    const std::string faces = "regular " + esc("E") + "bold " + esc("4") + "bold italic " +
+                              esc("F") + "italic" + esc("5") + " S\xe3o Jos\xe9\r\n";
+    for (const SizeCase &c :
+         {SizeCase{"delivery note", readFile(kFixtures + "nota-entrega-cp850.IMP"), Charset::Cp850,
+                   30 * 1024, "Endereço: Praça da Sé, 100", 1},
+          SizeCase{"sales report", readFile(kFixtures + "vendas-1252.IMP"), Charset::Windows1252,
+                   60 * 1024, "00040 Produto número 40", 2},
+          SizeCase{"four faces", faces, Charset::Windows1252, 30 * 1024,
+                   "regular bold bold italic italic São José", 4}}) {
+        SCOPED_TRACE(c.name);
+        const Pdf pdf = render(dir, c.report, {c.charset, "A4"}, "subset");
+        const std::size_t size = readFile(pdf.path).size();
+        EXPECT_LE(size, c.atMost);
+        EXPECT_NE(pdf.layout.find(c.text), std::string::npos) << pdf.layout;
+        const std::string check = run("qpdf --check '" + pdf.path + "'", true);
+        EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+        // name, type (2 words), encoding, emb, sub, uni, object, generation
+        std::istringstream fonts(run("pdffonts '" + pdf.path + "'"));
+        std::string line;
+        std::getline(fonts, line);
+        std::getline(fonts, line);
+        int count = 0;
+        while (std::getline(fonts, line)) {
+            std::istringstream fields(line);
+            std::string name, type1, type2, encoding, emb, sub, uni;
+            fields >> name >> type1 >> type2 >> encoding >> emb >> sub >> uni;
+            EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z]{6}\\+DejaVuSansMono.*"))) << line;
+            EXPECT_EQ("yes yes yes", emb + ' ' + sub + ' ' + uni) << line;
+            ++count;
+        }
+        EXPECT_EQ(c.faces, count);
+    }
+}
