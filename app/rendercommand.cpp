@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -61,7 +62,7 @@ Request parse(int argc, const char *const *argv) {
             value = argument.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--charset" && name != "--media")
+        if (name != "--charset" && name != "--media" && name != "--forms-per-sheet")
             throw Failure{"unrecognized option '" + std::string(argument) + "'", true};
         if (!hasValue) {
             if (i + 1 >= argc || !argv[i + 1])
@@ -74,6 +75,13 @@ Request parse(int argc, const char *const *argv) {
                 throw Failure{"invalid character set '" + std::string(value) +
                               "' (windows-1252, cp437, cp850 or cp860)"};
             request.options.charset = *charset;
+        } else if (name == "--forms-per-sheet") {
+            int forms = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), forms);
+            if (error != std::errc() || end != value.data() + value.size() || forms < 0)
+                throw Failure{"invalid number of forms per sheet '" + std::string(value) + "'"};
+            request.options.formsPerSheet = forms;
         } else {
             if (!pages::mediaSize(value))
                 throw Failure{"invalid media '" + std::string(value) + "'"};

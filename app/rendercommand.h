@@ -1,4 +1,5 @@
-// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]: writes the
+// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]
+// [--forms-per-sheet N]: writes the
 // pages that a page printer gets for a report, without a display.
 //
 // The arguments are read in order up to a lone "--" (what follows is an
@@ -12,7 +13,10 @@
 //   --media NAME      the page size, a name pages::mediaSize() knows (a PWG
 //                     name such as iso_a4_210x297mm, or A4, Letter, ...); A4
 //                     by default
-// Both also as --charset=NAME, --media=NAME. The pages are written as PDF
+//   --forms-per-sheet N   at most N short forms (labels) one under another
+//                     on a sheet (reportdocument.h); 1: each on its own
+//                     sheet; 0, the default: as many as fit
+// All also as --charset=NAME, --media=NAME, --forms-per-sheet=N. The pages are written as PDF
 // straight from their layout: no display, no platform plugin.
 //
 // Exit codes and messages on standard error, as GNU tools give them:

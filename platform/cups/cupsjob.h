@@ -8,8 +8,10 @@
 //   - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
 //     else /tmp; memory does not grow with the report), and close() draws
 //     them as pages (platform/pages) in the queue's character set option
-//     quorin-charset and its default media (media-default; A4 when the queue
-//     names none) into a second such file, sent as the one application/pdf
+//     quorin-charset, its default media (media-default; A4 when the queue
+//     names none) and its quorin-forms-per-sheet (how many short forms share
+//     a sheet, platform/pages/reportdocument.h; 1 turns sharing off) into a
+//     second such file, sent as the one application/pdf
 //     document, which CUPS turns into what the printer takes.
 //
 //   CupsJob job("localhost", "Q", "TmpA.IMP");   // connects, creates the job

@@ -45,6 +45,16 @@ run --render --charset cp850 entrega-cp850.IMP -
 expect "standard output: exit code" 0 "$(cat "$tmp/rc")"
 expect "standard output: a PDF" "%PDF-" "$(head -c 5 "$tmp/out")"
 
+# Labels of one inch (ESC C 6) one under another on a sheet, or each on
+# its own with --forms-per-sheet 1.
+for i in 1 2 3; do printf '\033C\006Label%s\f' "$i"; done >"$tmp/labels.IMP"
+run --render labels.IMP labels.pdf
+expect "labels: exit code" 0 "$(cat "$tmp/rc")"
+expect "labels: one sheet" "Pages:           1" "$(pdfinfo "$tmp/labels.pdf" | grep '^Pages:')"
+run --render labels.IMP labels.pdf --forms-per-sheet 1
+expect "labels one a sheet: exit code" 0 "$(cat "$tmp/rc")"
+expect "labels one a sheet: three sheets" "Pages:           3" "$(pdfinfo "$tmp/labels.pdf" | grep '^Pages:')"
+
 # The output is never the report, under whatever name: the run is refused
 # and the report is left byte for byte (the same name, a symbolic link, a
 # hard link, standard output appending to it).
@@ -88,6 +98,8 @@ errors=(
     "--render vendas-1252.IMP /dev/full|quorin: /dev/full: No space left on device"
     "--render vendas-1252.IMP x.pdf --charset utf-8|quorin: invalid character set 'utf-8' (windows-1252, cp437, cp850 or cp860)"
     "--render vendas-1252.IMP x.pdf --media=Foolscap|quorin: invalid media 'Foolscap'"
+    "--render vendas-1252.IMP x.pdf --forms-per-sheet=two|quorin: invalid number of forms per sheet 'two'"
+    "--render vendas-1252.IMP x.pdf --forms-per-sheet -1|quorin: invalid number of forms per sheet '-1'"
 )
 for entry in "${errors[@]}"; do
     args=${entry%%|*}
