@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -55,6 +56,9 @@ constexpr OptionRow Options[] = {
     {"pins", "N", "", InRender | InView,
      "with --render or --view: the printer the report was written for, 9 or 24 "
      "(default) pins"},
+    {"forms-per-sheet", "N", "", InRender | InView,
+     "with --render or --view: at most N short forms (labels) one under another on a "
+     "sheet; 1: each on its own sheet; 0 (default): as many as fit"},
 };
 
 const OptionRow *rowNamed(std::string_view name) {
@@ -153,6 +157,14 @@ void takeValues(CommandLine &line) {
         if (!known)
             throw UsageError("invalid pins '" + *pins + "' (9 or 24)", false);
         line.options.pins = *known;
+    }
+    if (const auto forms = line.value("forms-per-sheet")) {
+        int count = 0;
+        const char *const end = forms->data() + forms->size();
+        const auto [last, error] = std::from_chars(forms->data(), end, count);
+        if (error != std::errc() || last != end || count < 0)
+            throw UsageError("invalid number of forms per sheet '" + *forms + "'", false);
+        line.options.formsPerSheet = count;
     }
     if (const auto media = line.value("media")) {
         if (!pages::mediaSize(*media))
@@ -326,6 +338,7 @@ std::string helpText() {
     }
     return "Usage: quorin [OPTION]\n"
            "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]\n"
+           "                [--forms-per-sheet N]\n"
            "  or:  quorin --view REPORT [--charset NAME] [--media NAME] [--pins N]\n"
            "  or:  quorin --diagnose\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"

@@ -1,5 +1,7 @@
 #include "rendercommand.h"
 
+#include "platform/fs/fileid.h"
+#include "platform/fs/inputfile.h"
 #include "platform/pages/pagemedia.h"
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
@@ -8,17 +10,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,96 +39,84 @@ struct Failure {
     std::string message;
 };
 
-// A report's bytes: mapped when it is a regular file (the pages read it twice
-// and the pages of the map already read can go back to the cache), else read
-// whole (a pipe).
-class ReportBytes {
-public:
-    explicit ReportBytes(const std::string &path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw Failure{path + ": " + std::strerror(errno)};
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void *map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                ::close(fd);
-                m_map = map;
-                m_size = std::size_t(st.st_size);
-                ::madvise(m_map, m_size, MADV_SEQUENTIAL);
-                return;
-            }
-        }
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); });
-            if (n == 0)
-                break;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                throw Failure{path + ": " + std::strerror(error)};
-            }
-            m_copy.insert(m_copy.end(), buffer, buffer + n);
-        }
-        ::close(fd);
-    }
-    ~ReportBytes() {
-        if (m_map)
-            ::munmap(m_map, m_size);
-    }
-    ReportBytes(const ReportBytes &) = delete;
-    ReportBytes &operator=(const ReportBytes &) = delete;
+// The system's text for a failure of the file layer: that of its errno, or
+// what the file is when the layer refused it without one.
+std::string reason(const EInOutError &e, const std::string &path) {
+    if (e.systemError() != 0)
+        return std::strerror(e.systemError());
+    struct stat st {};
+    if (e.errorCode() == codeOf(IoCode::AccessDenied) && ::stat(path.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    if (e.errorCode() == codeOf(IoCode::FileNotFound) && ::stat(path.c_str(), &st) == 0)
+        return "Not a regular file";
+    if (e.errorCode() == codeOf(IoCode::ReadBeyondEnd))
+        return "File cut short while it was read";
+    return e.what();
+}
 
-    // Lets the mapped pages below `offset` go back to the page cache, a
-    // megabyte or more at a time, so that
-    // memory stays flat however long the report; they are read again from
-    // the file when touched.
-    void release(std::size_t offset) {
-        const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
-        const std::size_t end = std::min(offset, m_size) / page * page;
-        if (m_map && end >= m_released + (1 << 20)) {
-            ::madvise(static_cast<char *>(m_map) + m_released, end - m_released, MADV_DONTNEED);
-            m_released = end;
-        }
+// The report, whole, through the file layer as every reader of a spool file
+// takes it: shared with other readers, refused to writers, and a file cut
+// short while it is read is an error, never a shorter report.
+std::string readReport(const std::string &path, fs::FileId &id) {
+    try {
+        fs::InputFile file = fs::InputFile::openShared(path);
+        id = file.id();
+        std::optional<std::string> bytes = file.readAll(std::numeric_limits<std::size_t>::max());
+        file.close();
+        return bytes ? std::move(*bytes) : std::string();
+    } catch (const EInOutError &e) {
+        throw Failure{path + ": " + reason(e, path)};
     }
-    // Starts releasing afresh, for the next pass over the bytes.
-    void rewind() { m_released = 0; }
+}
 
-    std::string_view bytes() const {
-        return m_map ? std::string_view(static_cast<const char *>(m_map), m_size)
-                     : std::string_view(m_copy.data(), m_copy.size());
-    }
-
-private:
-    void *m_map = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_released = 0;
-    std::vector<char> m_copy;
-};
+[[noreturn]] void sameFile(const Request &request) {
+    throw Failure{"'" + request.report + "' and '" + request.out + "' are the same file"};
+}
 
 void render(const Request &request) {
-    ReportBytes report(request.report);
-    const pages::ReportDocument document(report.bytes(), request.options,
-                                         [&](std::size_t offset) { report.release(offset); });
-    report.rewind();
-    QFile out;
-    const bool opened = request.out == "-" ? out.open(STDOUT_FILENO, QIODevice::WriteOnly)
-                                           : (out.setFileName(QString::fromStdString(request.out)),
-                                              out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fs::FileId reportId;
+    const std::string bytes = readReport(request.report, reportId);
+    const pages::ReportDocument document(bytes, request.options);
+
+    // The output is never the report, under whatever name or link.
+    struct stat st {};
+    const bool toStdout = request.out == "-";
+    const int statted = toStdout ? ::fstat(STDOUT_FILENO, &st) : ::stat(request.out.c_str(), &st);
+    if (statted == 0 && fs::FileId{st.st_dev, st.st_ino} == reportId)
+        sameFile(request);
+
+    // A file is written under a temporary name beside it and renamed into
+    // place once whole: a failure leaves the name as it was. Standard
+    // output, a device or a pipe is written straight.
+    const bool straight = toStdout || (statted == 0 && !S_ISREG(st.st_mode));
+    QFile device;
+    QSaveFile file;
+    QFileDevice &out = straight ? static_cast<QFileDevice &>(device) : file;
+    errno = 0;
+    bool opened;
+    if (toStdout) {
+        opened = device.open(STDOUT_FILENO, QIODevice::WriteOnly);
+    } else {
+        const QString name = QString::fromStdString(request.out);
+        device.setFileName(name);
+        file.setFileName(name);
+        opened = straight ? out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                          : out.open(QIODevice::WriteOnly);
+    }
     if (!opened)
         throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
     try {
-        pages::writePdf(document, out, [&](int page) {
-            if (page + 1 < document.pageCount())
-                report.release(document.pageOffset(page + 1));
-        });
+        pages::writePdf(document, out);
     } catch (const EInOutError &e) {
-        // The errno the failing write left, kept by the error: the one read
-        // here may come from any call since.
         throw Failure{request.out + ": " + std::strerror(e.systemError() ? e.systemError() : EIO)};
     }
-    out.close();
+    errno = 0;
+    if (straight) {
+        out.close();
+    } else if (!file.commit()) {
+        throw Failure{request.out + ": " + std::strerror(errno ? errno : EIO)};
+    }
 }
 
 // Qt's notes (a missing runtime folder, font cache messages) are not the
@@ -150,7 +140,9 @@ int runRenderCommand(const CommandLine &line, char **argv) {
         // The pages are written without Qt's painter: no display, no
         // platform plugin.
         int qtArgc = 1;
-        QCoreApplication application(qtArgc, argv);
+        std::optional<QCoreApplication> application;
+        if (!QCoreApplication::instance())
+            application.emplace(qtArgc, argv);
         render(request);
         return 0;
     } catch (const Failure &failure) {

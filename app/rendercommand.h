@@ -1,4 +1,5 @@
-// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]: writes the
+// quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]
+// [--forms-per-sheet N]: writes the
 // pages that a page printer gets for a report, without a display.
 //
 // The command line (commandline.h) gives:
@@ -11,6 +12,9 @@
 //   --pins N          the printer the report was written for: 9 or 24 pins
 //                     (its units, platform/pages/escpinterpreter.h); 24 by
 //                     default
+//   --forms-per-sheet N   at most N short forms (labels) one under another
+//                     on a sheet (reportdocument.h); 1: each on its own
+//                     sheet; 0, the default: as many as fit
 // The pages are written as PDF straight from their layout: no display, no
 // platform plugin.
 //
@@ -18,9 +22,18 @@
 //   0  OUT.pdf written
 //   1  "quorin: REPORT: No such file or directory" (any error opening or
 //      reading REPORT, with the system's text), "quorin: OUT.pdf: REASON"
-//      (writing it), or the message of any other failure (a font file that
-//      cannot be loaded); the usage errors are the command line's.
-// On a failure OUT.pdf may be left incomplete.
+//      (writing it), "quorin: 'R' and 'O' are the same file" when OUT.pdf is
+//      REPORT under any name or link (standard output too), "quorin: REPORT:
+//      File cut short while it was read" when another program shortens
+//      REPORT while it is read, or the message of any other failure (a font
+//      file that cannot be loaded); the usage errors are the command line's.
+//
+// REPORT is read whole through the file layer (platform/fs/inputfile.h), as
+// the viewer reads it: shared with other readers, refused to a program
+// writing it, never mapped, never written. OUT.pdf, a file, is written under
+// a temporary name in its folder and renamed into place once whole: on any
+// failure the name is left as it was (missing, or the old file). Standard
+// output, a device (/dev/full) or a pipe is written straight.
 #pragma once
 
 #include "app/commandline.h"

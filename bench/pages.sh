@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Page rendering: quorin --render beside CUPS' own text filter, texttopdf,
-# on the same reports in the same run, for 1 MB and 10 MB.
+# on the same reports in the same run, for 10 MB and 50 MB.
 #
 #   bench/pages.sh [BUILD_DIR]      (default build-release)
 #
@@ -10,8 +10,10 @@
 # and no ESC/P: it gets the same report turned into UTF-8 by iconv (escape
 # bytes left as they are), which it prints as plain text. Each program runs
 # three times; the fastest wall time is printed with its CPU time (user +
-# system) and the highest peak resident memory of the runs (/usr/bin/time).
-# The page counts show what each made of the report.
+# system) and the highest peak resident memory of the runs (/usr/bin/time),
+# then the size of the PDF each wrote. The page counts show what each made
+# of the report. quorin reads the report whole (as the viewer does), so its
+# peak memory holds the report once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-release}
@@ -43,8 +45,9 @@ measure() {
     printf '%s %s %s' "$best" "$cpu" "$(awk "BEGIN { printf \"%.1f\", $peak / 1024 }")"
 }
 
-printf '%-6s  %-34s  %-34s\n' "report" "quorin --render (s wall, s CPU, MB)" "texttopdf (s wall, s CPU, MB)"
-for mb in 1 10; do
+printf '%-6s  %-46s  %-46s\n' "report" "quorin --render (s wall, s CPU, MB peak, MB out)" \
+    "texttopdf (s wall, s CPU, MB peak, MB out)"
+for mb in 10 50; do
     report="$work/report-$mb.IMP"
     "$generator" "$mb" "$report"
     iconv -f CP850 -t UTF-8 "$report" >"$work/report-$mb.txt"
@@ -54,6 +57,8 @@ for mb in 1 10; do
     CONTENT_TYPE=text/plain "$texttopdf" 1 bench report 1 "" "$work/report-$mb.txt" >"$work/texttopdf-$mb.pdf" 2>/dev/null
     qp=$(pdfinfo "$work/quorin-$mb.pdf" | sed -n 's/^Pages: *//p')
     tp=$(pdfinfo "$work/texttopdf-$mb.pdf" | sed -n 's/^Pages: *//p')
-    printf '%-6s  %6s %6s %6s  %5s pages      %6s %6s %6s  %5s pages\n' \
-        "$mb MB" "$qw" "$qc" "$qm" "$qp" "$tw" "$tc" "$tm" "$tp"
+    qs=$(stat -c %s "$work/quorin-$mb.pdf" | awk '{ printf "%.1f", $1 / 1048576 }')
+    ts=$(stat -c %s "$work/texttopdf-$mb.pdf" | awk '{ printf "%.1f", $1 / 1048576 }')
+    printf '%-6s  %6s %6s %6s %6s  %6s pages      %6s %6s %6s %6s  %6s pages\n' \
+        "$mb MB" "$qw" "$qc" "$qm" "$qs" "$qp" "$tw" "$tc" "$tm" "$ts" "$tp"
 done

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,6 +165,17 @@ struct CupsJob::Private {
                 return options;
             }
             at = end + 1;
+        }
+        // quorin-forms-per-sheet=1: every short form (a label) on a sheet of
+        // its own; N: at most N one under another (reportdocument.h).
+        const std::string forms = optionOf(dest, "quorin-forms-per-sheet");
+        if (!forms.empty()) {
+            int n = 0;
+            const auto [end, error] = std::from_chars(forms.data(), forms.data() + forms.size(), n);
+            if (error != std::errc() || end != forms.data() + forms.size() || n < 0)
+                throw EPrinter("The option quorin-forms-per-sheet=" + forms + " of the queue " +
+                               queue + " is no number of forms");
+            options.formsPerSheet = n;
         }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])

@@ -13,10 +13,13 @@
 //      - pages: the bytes are collected in an unnamed temporary file (TMPDIR,
 //        else /tmp; memory does not grow with the report), and close() draws
 //        them as pages (platform/pages) in the queue's character set option
-//        quorin-charset and its default media (the user's or the queue's
-//        media option first, then media-default; A4 when none is named) into
-//        a second such file, sent as the one application/pdf document, which
-//        CUPS turns into what the printer takes;
+//        quorin-charset, its printer model quorin-pins (9 or 24), its
+//        quorin-forms-per-sheet (how many short forms share a sheet,
+//        platform/pages/reportdocument.h; 1 turns sharing off) and its default
+//        media (the user's or the queue's media option first, then
+//        media-default; A4 when none is named) into a second such file, sent
+//        as the one application/pdf document, which CUPS turns into what the
+//        printer takes;
 //   3. the job is followed to its end (jobfollowing.h).
 //
 // The job carries the destination's options as lp sends them: those of the

@@ -74,6 +74,13 @@ std::optional<MediaSize> pwgSize(std::string_view dimensions) {
     return upright(*width, *height, inches);
 }
 
+// US fan-fold paper, fed wider than long.
+std::optional<MediaSize> asFed(std::optional<MediaSize> size, bool usFanFold) {
+    if (size && usFanFold)
+        std::swap(size->width, size->height);
+    return size;
+}
+
 } // namespace
 
 std::optional<MediaSize> mediaSize(std::string_view name) {
@@ -83,12 +90,13 @@ std::optional<MediaSize> mediaSize(std::string_view name) {
         // "-" and "."; the size alone tells.
         if (name.find('_') == underscore)
             return std::nullopt;
-        return pwgSize(name.substr(underscore + 1));
+        const bool usFanFold = name.substr(0, underscore) == "na_fanfold-us";
+        return asFed(pwgSize(name.substr(underscore + 1)), usFanFold);
     }
     const std::string common = lowerAscii(name.substr(0, name.find('.')));
     for (const NamedSize &size : kCommonSizes)
         if (size.name == common)
-            return upright(size.width, size.height, size.inches);
+            return asFed(upright(size.width, size.height, size.inches), common == "fanfoldus");
     return std::nullopt;
 }
 

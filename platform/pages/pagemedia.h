@@ -7,8 +7,10 @@
 //   A3 A4 A5 A6 B4 B5 (ISO), Letter, Legal, Executive, Tabloid, Ledger,
 //   FanFoldUS (14.875 x 11 in), FanFoldGerman (8.5 x 12 in),
 //   FanFoldGermanLegal (8.5 x 13 in)
-// A size is given width by height; a wider than tall name is turned upright
-// (the report is printed in portrait).
+// A size is given width by height, upright (portrait), but for US fan-fold
+// paper (FanFoldUS, na_fanfold-us_11x14.875in), which is given as it is fed
+// through the printer, 14 7/8 inches wide and 11 long. Whether the report is
+// drawn across the sheet is the layout's choice (reportdocument.h).
 #pragma once
 
 #include <optional>

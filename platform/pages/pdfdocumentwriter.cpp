@@ -1,5 +1,6 @@
 #include "pdfdocumentwriter.h"
 
+#include "platform/pages/fontsubset.h"
 #include "platform/pages/textrun.h"
 #include "platform/pages/truetypefont.h"
 #include "platform/rtl/exceptions.h"
@@ -71,13 +72,13 @@ void hex4(std::string &out, unsigned value) {
     out += digits[value & 15];
 }
 
-// A face as the process loaded it, once: the file, its tables, its glyphs
-// and the file compressed for embedding.
+// A face as the process loaded it, once: the file, its tables and its
+// glyphs.
 struct Face {
     std::string name; // the PostScript name: the file's without ".ttf"
+    std::string path;
     std::string bytes;
     std::unique_ptr<TrueTypeFont> font;
-    std::string compressed;
     // The glyph of each UTF-16 character (-1: not looked up yet).
     std::vector<std::int32_t> glyphs;
 
@@ -110,7 +111,7 @@ Face &face(std::size_t index) {
             return;
         }
         f.name = file.substr(0, file.size() - 4);
-        f.compressed = deflate(f.bytes, Z_DEFAULT_COMPRESSION);
+        f.path = path;
         f.glyphs.assign(65536, -1);
     });
     if (!failure[index].empty())
@@ -122,6 +123,19 @@ Face &face(std::size_t index) {
 // widths give it: readers take a whole number only.
 int pdfWidth(const TrueTypeFont &font) {
     return int(std::lround(font.advance() * 1000.0 / font.unitsPerEm()));
+}
+
+// The tag that names a subset of a face (six capitals and "+" before the
+// face's name): from the glyphs it holds, so that two different subsets of
+// one face in two documents never share a name.
+std::string subsetTag(const std::vector<std::uint16_t> &glyphs) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const std::uint16_t glyph : glyphs)
+        hash = (hash ^ glyph) * 1099511628211ull;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        tag += char('A' + hash % 26);
+    return tag + '+';
 }
 
 } // namespace
@@ -273,16 +287,32 @@ void PdfDocumentWriter::Private::drawDots(const PlacedDots &dots) {
         content += "f\n";
 }
 
-// Writes face `index` as objects first (Type0) to first + 4.
+// Writes face `index` as objects first (Type0) to first + 4, its file cut
+// down to the glyphs drawn.
 void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
     Face &f = face(index);
     const TrueTypeFont &font = *f.font;
     const double unit = 1000.0 / font.unitsPerEm();
-    std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name +
+    // The character of each glyph drawn.
+    std::vector<std::pair<unsigned, char16_t>> pairs;
+    const std::vector<char16_t> &map = characters[index];
+    for (unsigned glyph = 1; glyph < map.size(); ++glyph)
+        if (map[glyph] != 0)
+            pairs.emplace_back(glyph, map[glyph]);
+    std::vector<std::uint16_t> glyphs;
+    std::u32string drawn;
+    for (const auto &[glyph, c] : pairs) {
+        glyphs.push_back(std::uint16_t(glyph));
+        drawn += char32_t(c);
+    }
+    const std::string file = subsetFont(f.bytes, glyphs, drawn, f.path);
+    const std::string name = subsetTag(glyphs) + f.name;
+
+    std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                        " /Encoding /Identity-H /DescendantFonts [" + std::to_string(first + 1) +
                        " 0 R] /ToUnicode " + std::to_string(first + 4) + " 0 R >>";
     object(first, body);
-    body = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + f.name +
+    body = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
            " /FontDescriptor " +
            std::to_string(first + 2) + " 0 R /CIDToGIDMap /Identity /DW ";
@@ -294,7 +324,7 @@ void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
         flags |= 64;
     if (index & 2)
         flags |= 1 << 18;
-    body = "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags " + std::to_string(flags) +
+    body = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags) +
            " /FontBBox [";
     for (const int v : {font.xMin(), font.yMin(), font.xMax(), font.yMax()}) {
         number(body, v * unit, 0);
@@ -311,14 +341,10 @@ void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
     body += (index & 2) ? " /StemV 120" : " /StemV 80";
     body += " /FontFile2 " + std::to_string(first + 3) + " 0 R >>";
     object(first + 2, body);
-    stream(first + 3, f.compressed, " /Length1 " + std::to_string(f.bytes.size()));
+    stream(first + 3, deflate(file, Z_DEFAULT_COMPRESSION),
+           " /Length1 " + std::to_string(file.size()));
 
     // The ToUnicode map: the character of each glyph drawn, 100 a block.
-    std::vector<std::pair<unsigned, char16_t>> pairs;
-    const std::vector<char16_t> &map = characters[index];
-    for (unsigned glyph = 1; glyph < map.size(); ++glyph)
-        if (map[glyph] != 0)
-            pairs.emplace_back(glyph, map[glyph]);
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"

@@ -16,8 +16,9 @@
 // rectangles (forEachDotRectangle(), textrun.h). Objects are numbered as they are
 // written and only their offsets are kept, so memory stays flat in the
 // number of pages. At the end: the faces that the pages used, each a Type0
-// font (Identity-H, glyph ids as codes) over a CIDFontType2 with the whole
-// TrueType file embedded (compressed once per process) and a ToUnicode map
+// font (Identity-H, glyph ids as codes) over a CIDFontType2 with the
+// TrueType file embedded cut down to the glyphs the document drew
+// (fontsubset.h; named "ABCDEF+Face" as subsets are) and a ToUnicode map
 // of the glyphs used, so the text can be selected and read back; then the
 // page tree, the catalog, the cross-reference table and the trailer.
 //

@@ -35,8 +35,7 @@ void writePdf(const ReportDocument &document, QIODevice &out,
     {
         PdfDocumentWriter writer(out, document.pageSize());
         for (int i = 0; i < document.pageCount(); ++i) {
-            CharacterSink &page =
-                writer.beginPage(ReportDocument::paperOrigin(), document.pageScale(i));
+            CharacterSink &page = writer.beginPage(document.paperOrigin(), document.pageScale(i));
             document.layOutPage(i, page);
             writer.endPage();
             if (pageDone)

@@ -22,6 +22,25 @@ struct PageInfo {
     int pageLength = 0;
 };
 
+// A form on a sheet: which, and how far below the sheet's paper corner.
+struct Placement {
+    std::size_t form = 0;
+    int y = 0; // printer units
+};
+
+// The scale at which `content` points go on a side of `sheet` points: 1 when
+// they fit the sheet, else what fits between its margins.
+double fit(double content, double sheet) {
+    return content <= sheet ? 1.0 : (sheet - 2 * kMargin) / content;
+}
+
+// Where `content` points, drawn, start on a side of `sheet` points: a
+// margin in when they fit between the margins, else centred (at the edge
+// for what fills the side).
+double offset(double content, double sheet) {
+    return content <= sheet - 2 * kMargin ? kMargin : std::max(0.0, (sheet - content) / 2);
+}
+
 } // namespace
 
 std::optional<Pins> pinsByName(std::string_view name) {
@@ -36,10 +55,57 @@ struct ReportDocument::Private {
     Private(std::string_view bytes, Charset charset, Pins pins)
         : interpreter(bytes, charset, pins) {}
 
+    // The sheets of the forms in one orientation, `sheet` points: whether a
+    // form is short enough to share a sheet, the scale and the sheets.
+    struct Layout {
+        QSizeF sheet;
+        double scale = 1;
+        std::vector<Placement> placements; // in form order
+        std::vector<std::size_t> sheets;   // each sheet's first placement
+    };
+    Layout layOut(QSizeF sheet, int formsPerSheet) const;
+
     EscpInterpreter interpreter;
-    std::vector<PageInfo> pages;
-    QSizeF size;
+    std::vector<PageInfo> pages; // the forms
+    Layout layout;
+    QPointF origin;
 };
+
+ReportDocument::Private::Layout ReportDocument::Private::layOut(QSizeF sheet,
+                                                                int formsPerSheet) const {
+    Layout l;
+    l.sheet = sheet;
+    // A form no longer than half the sheet shares it with the next ones.
+    const auto isShort = [&](const PageInfo &page) {
+        return formsPerSheet != 1 && page.pageLength * kPointsPerUnit <= sheet.height() / 2;
+    };
+    std::int64_t widest = 0;
+    int longest = 0;
+    for (const PageInfo &page : pages) {
+        widest = std::max(widest, page.right);
+        if (!isShort(page))
+            longest = std::max(longest, page.pageLength);
+    }
+    l.scale = std::min(fit(double(widest) * kPointsPerUnit, sheet.width()),
+                       fit(longest * kPointsPerUnit, sheet.height()));
+    const double room = (sheet.height() - 2 * kMargin) / (l.scale * kPointsPerUnit);
+    int used = 0, count = 0;
+    bool stacking = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const bool shortForm = isShort(pages[i]);
+        const bool joins = shortForm && stacking && used + pages[i].pageLength <= room &&
+                           (formsPerSheet <= 0 || count < formsPerSheet);
+        if (!joins) {
+            l.sheets.push_back(l.placements.size());
+            used = count = 0;
+        }
+        l.placements.push_back({i, used});
+        used += pages[i].pageLength;
+        ++count;
+        stacking = shortForm;
+    }
+    return l;
+}
 
 ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &options)
     : ReportDocument(bytes, options, {}) {}
@@ -48,15 +114,17 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
                                const std::function<void(std::size_t)> &readUpTo)
     : d(std::make_unique<Private>(bytes, options.charset, options.pins)) {
     const MediaSize media = mediaSize(options.media).value_or(*mediaSize("A4"));
-    d->size = QSizeF(media.width, media.height);
 
     PageStart start;
     for (;;) {
         const PageEnd end = d->interpreter.layOutPage(start, nullptr);
         // The input's last page counts only when something is on it (or when
         // it is the only one).
+        // The form's length: the one the page ends with (ESC C at a form's
+        // top, as labels set it, sets that form's length).
+        const int length = end.endOfInput ? end.pageLength : end.next.state.pageLength;
         if (!end.endOfInput || end.marked || d->pages.empty())
-            d->pages.push_back({start, end.right, end.pageLength});
+            d->pages.push_back({start, end.right, length});
         if (end.endOfInput)
             break;
         start = end.next;
@@ -64,46 +132,102 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
             readUpTo(start.offset);
     }
     d->pages.shrink_to_fit();
+
+    // The media as it comes, or turned when that draws the report larger.
+    d->layout = d->layOut(QSizeF(media.width, media.height), options.formsPerSheet);
+    if (d->layout.scale < 1) {
+        Private::Layout turned =
+            d->layOut(QSizeF(media.height, media.width), options.formsPerSheet);
+        if (turned.scale > d->layout.scale)
+            d->layout = std::move(turned);
+    }
+    std::int64_t widest = 0;
+    int longest = 0;
+    for (std::size_t i = 0; i < d->layout.sheets.size(); ++i) {
+        const std::size_t first = d->layout.sheets[i];
+        const std::size_t end =
+            i + 1 < d->layout.sheets.size() ? d->layout.sheets[i + 1] : d->layout.placements.size();
+        int length = 0;
+        for (std::size_t k = first; k < end; ++k) {
+            const PageInfo &page = d->pages[d->layout.placements[k].form];
+            widest = std::max(widest, page.right);
+            length = d->layout.placements[k].y + page.pageLength;
+        }
+        longest = std::max(longest, length);
+    }
+    const double scale = d->layout.scale * kPointsPerUnit;
+    d->origin = QPointF(offset(double(widest) * scale, d->layout.sheet.width()),
+                        offset(longest * scale, d->layout.sheet.height()));
 }
 
 ReportDocument::~ReportDocument() = default;
 
 int ReportDocument::pageCount() const {
-    return int(d->pages.size());
+    return int(d->layout.sheets.size());
 }
 
 QSizeF ReportDocument::pageSize() const {
-    return d->size;
+    return d->layout.sheet;
 }
 
 std::size_t ReportDocument::pageOffset(int index) const {
-    return d->pages.at(std::size_t(index)).start.offset;
+    const std::size_t first = d->layout.sheets.at(std::size_t(index));
+    return d->pages[d->layout.placements[first].form].start.offset;
 }
 
-double ReportDocument::pageScale(int index) const {
-    const PageInfo &page = d->pages.at(std::size_t(index));
-    const double width = double(page.right) * kPointsPerUnit;
-    const double height = page.pageLength * kPointsPerUnit;
-    double scale = 1.0;
-    if (width > d->size.width() - 2 * kMargin)
-        scale = std::min(scale, (d->size.width() - 2 * kMargin) / width);
-    if (height > d->size.height() - 2 * kMargin)
-        scale = std::min(scale, (d->size.height() - 2 * kMargin) / height);
-    return scale;
+double ReportDocument::pageScale(int) const {
+    return d->layout.scale;
 }
 
-QPointF ReportDocument::paperOrigin() {
-    return {kMargin, kMargin};
+QPointF ReportDocument::paperOrigin() const {
+    return d->origin;
 }
+
+namespace {
+
+// Gives the characters and dots of a form to `sink`, `dy` lower on the sheet.
+class LoweredSink : public CharacterSink {
+public:
+    LoweredSink(CharacterSink &sink, int dy) : m_sink(sink), m_dy(dy) {}
+    void place(const PlacedCharacter &character) override {
+        PlacedCharacter lowered = character;
+        lowered.y += m_dy;
+        m_sink.place(lowered);
+    }
+    void placeDots(const PlacedDots &dots) override {
+        PlacedDots lowered = dots;
+        lowered.y += m_dy;
+        m_sink.placeDots(lowered);
+    }
+
+private:
+    CharacterSink &m_sink;
+    int m_dy;
+};
+
+} // namespace
 
 void ReportDocument::layOutPage(int index, CharacterSink &sink) const {
-    d->interpreter.layOutPage(d->pages.at(std::size_t(index)).start, &sink);
+    const std::size_t first = d->layout.sheets.at(std::size_t(index));
+    const std::size_t end = std::size_t(index) + 1 < d->layout.sheets.size()
+                                ? d->layout.sheets[std::size_t(index) + 1]
+                                : d->layout.placements.size();
+    for (std::size_t k = first; k < end; ++k) {
+        const Placement &placement = d->layout.placements[k];
+        const PageStart &start = d->pages[placement.form].start;
+        if (placement.y == 0) {
+            d->interpreter.layOutPage(start, &sink);
+        } else {
+            LoweredSink lowered(sink, placement.y);
+            d->interpreter.layOutPage(start, &lowered);
+        }
+    }
 }
 
 void ReportDocument::paintPage(QPainter &painter, int index) const {
     const double scale = pageScale(index);
     painter.save();
-    painter.translate(kMargin, kMargin);
+    painter.translate(d->origin);
     painter.scale(scale, scale);
     {
         PagePainter pagePainter(painter);

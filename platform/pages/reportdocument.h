@@ -15,13 +15,29 @@
 // keeps only where each page starts (escpinterpreter.h), so memory grows by
 // a few hundred bytes a page and the report is never held twice.
 //
-// The pages: the media's size (RenderOptions::media), the printer's paper
-// corner a quarter inch in from the page's, a quarter inch kept free on every
-// side. A page whose widest line (its rightmost printed cell) or whose page
-// length (11 inches by default) does not fit in what is left is drawn
-// smaller, both ways alike, until both fit; lines are never wrapped. A report
-// with nothing printed is one blank page; a page break with nothing after it
-// (a final FF) starts no page.
+// The sheets: the media's size (RenderOptions::media), upright but for the
+// fan-fold media, which come as they are fed (FanFoldUS 14 7/8 inches wide,
+// pagemedia.h). The whole report is drawn at one scale, so its columns stay
+// in place from sheet to sheet: 100 % when its widest line (its rightmost
+// printed cell, from the paper's left edge) fits the sheet's width and its
+// longest form (the page length, 11 inches by default) the sheet's height,
+// so that what was written for pre-printed forms lines up with them; else
+// smaller, both ways alike, until what did not fit fits within a quarter
+// inch of the sheet's edges. Lines are never wrapped. When the media turned
+// a quarter turn draws the report larger, the sheets are turned. The
+// printer's paper corner lies a quarter inch in from the sheet's corner, or
+// nearer on a side that the report fills (centred on it; at the edge for a
+// form exactly the sheet's length).
+//
+// Short forms (labels, slips: a page length set by ESC C no longer than half
+// the sheet) are printed one under another on a sheet, as many as fit,
+// each a form length below the one before, as they come off a continuous
+// form; a longer form starts a sheet of its own. RenderOptions::formsPerSheet
+// limits how many share a sheet (1: each form on a sheet of its own, the
+// queue's quorin-forms-per-sheet=1 or --forms-per-sheet 1).
+//
+// A report with nothing printed is one blank page; a page break with nothing
+// after it (a final FF) starts no page.
 #pragma once
 
 #include "platform/pages/charset.h"
@@ -54,6 +70,8 @@ struct RenderOptions {
     std::string media = "A4";
     // The printer the report was written for: its units (escpinterpreter.h).
     Pins pins = Pins::TwentyFour;
+    // At most how many short forms share a sheet; 0: as many as fit.
+    int formsPerSheet = 0;
 };
 
 // The printer model of a name: "9" or "24"; nothing for any other.
@@ -72,27 +90,31 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
+    // The sheets.
     int pageCount() const;
-    // The page size in points (1/72 inch).
+    // The sheet's size in points (1/72 inch), turned when the report is
+    // drawn across it.
     QSizeF pageSize() const;
     // Paints page `index` (0-based) with the painter's coordinates in points,
     // the page's top left corner at 0,0. Needs a QGuiApplication (the fonts,
     // pagepainter.h); laying the pages out and counting them does not.
     void paintPage(QPainter &painter, int index) const;
 
-    // Gives the characters of page `index` to `sink`, in printer units from
+    // Gives the characters of sheet `index` to `sink`, in printer units from
     // the printer's paper corner (escpinterpreter.h), which lies at
-    // paperOrigin() on the page and is drawn pageScale() times its size.
+    // paperOrigin() on the page and is drawn pageScale() times its size; the
+    // forms that share the sheet one under another.
     // What paintPage() paints; the PDF writer draws the same. No
     // QGuiApplication needed.
     void layOutPage(int index, CharacterSink &sink) const;
-    // The printer's paper corner on every page, in points from its top left.
-    static QPointF paperOrigin();
+    // The printer's paper corner on every sheet, in points from its top
+    // left.
+    QPointF paperOrigin() const;
 
-    // The offset of the first report byte that page `index` reads.
+    // The offset of the first report byte that sheet `index` reads.
     std::size_t pageOffset(int index) const;
-    // The scale at which page `index` is drawn: 1, or less when its widest
-    // line or its length does not fit.
+    // The scale at which every sheet is drawn: 1, or less when the report's
+    // widest line or longest form does not fit.
     double pageScale(int index) const;
 
 private:

@@ -48,7 +48,7 @@ check "the version is VERSION.COMMITS+gHASH: $(field Version)" \
 expect "Section" utils "$(field Section)"
 # Found by dpkg-shlibdeps from the libraries the program links, and libcups2,
 # which the program loads when it first prints through CUPS.
-for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0; do
+for dependency in libc6 libqt6widgets6 libqt6printsupport6 libcups2 libsqlite3-0 libharfbuzz-subset0; do
     check "Depends names $dependency: $(field Depends)" contains ", $(field Depends)" ", $dependency ("
 done
 # The font of the pages, loaded from its files.

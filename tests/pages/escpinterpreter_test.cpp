@@ -554,7 +554,10 @@ TEST(EscpInterpreter, PagesCountAsThePrinterEjectsThem) {
     for (const PageCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(layOut(c.input).starts.size(), c.pages);
-        const ReportDocument document(c.input, {});
+        // Each form on a sheet of its own: short forms would share one.
+        RenderOptions options;
+        options.formsPerSheet = 1;
+        const ReportDocument document(c.input, options);
         EXPECT_EQ(std::size_t(document.pageCount()), c.pages);
     }
 }

@@ -18,8 +18,8 @@ TEST(PageMedia, NamesGiveTheirSizeInPoints) {
           Case{"A4.Borderless", 595.28, 841.89}, Case{"iso_a4_210x297mm", 595.28, 841.89},
           Case{"Letter", 612, 792}, Case{"na_letter_8.5x11in", 612, 792}, Case{"Legal", 612, 1008},
           Case{"na_legal_8.5x14in", 612, 1008}, Case{"A3", 841.89, 1190.55},
-          Case{"A5", 419.53, 595.28}, Case{"Executive", 522, 756}, Case{"FanFoldUS", 792, 1071},
-          Case{"na_fanfold-us_11x14.875in", 792, 1071}, Case{"Ledger", 792, 1224},
+          Case{"A5", 419.53, 595.28}, Case{"Executive", 522, 756}, Case{"FanFoldUS", 1071, 792},
+          Case{"na_fanfold-us_11x14.875in", 1071, 792}, Case{"Ledger", 792, 1224},
           Case{"custom_w_8x12in", 576, 864}, Case{"iso_a4_297x210mm", 595.28, 841.89}}) {
         SCOPED_TRACE(c.name);
         const auto size = mediaSize(c.name);

@@ -55,7 +55,7 @@ Pdf render(const QTemporaryDir &dir, const std::string &report, const RenderOpti
     file.close();
     const std::string xml = run("pdftotext -bbox-layout '" + pdf.path + "' -");
     static const std::regex pageRe("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
-    static const std::regex wordRe("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+    static const std::regex wordRe("<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" "
                                    "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     std::istringstream lines(xml);
     std::string line;
@@ -100,6 +100,7 @@ struct Case {
     std::vector<Expect> words;
     std::vector<std::string> html = {}; // pieces of pdftohtml's text: <b>, <i>
     int pages = 1;
+    int formsPerSheet = 0; // RenderOptions::formsPerSheet
 };
 
 const std::vector<Case> kCases = {
@@ -162,7 +163,8 @@ const std::vector<Case> kCases = {
       {"e", 2, kMargin, C10},
       {"f", 3, kMargin, C10}},
      {},
-     4},
+     4,
+     1},
     {"a bit image moves the head: the text after a 1-inch logo at 1 inch",
      esc("K") + std::string(1, '\x3c') + std::string(1, '\0') + std::string(60, '\xff') + "ACME",
      {{"ACME", 0, kMargin + 72, C10}}},
@@ -191,7 +193,9 @@ TEST_F(PdfTest, EachCommandPlacesAndStylesTheWordsThatTheReaderFinds) {
     ASSERT_TRUE(dir.isValid());
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        const Pdf pdf = render(dir, c.input, {});
+        RenderOptions options;
+        options.formsPerSheet = c.formsPerSheet;
+        const Pdf pdf = render(dir, c.input, options);
         EXPECT_EQ(int(pdf.pages.size()), c.pages);
         const Word *first = nullptr;
         for (const Expect &e : c.words) {
@@ -237,22 +241,81 @@ TEST_F(PdfTest, MediaGivesThePageSizeAndTheFontIsEmbedded) {
     }
 }
 
-TEST_F(PdfTest, AWideLineIsScaledToFitNeverWrapped) {
-    // 200 columns at 10 cpi are 20 inches: the page is drawn smaller, both
-    // ways alike; the next page, narrow, is drawn at full size.
-    const std::string line = "L" + std::string(198, '-') + "R";
-    const Pdf pdf = render(dir, line + "\r\nnext\fsmall", {});
-    ASSERT_EQ(pdf.pages.size(), 2u);
-    const Word *wide = find(pdf, line);
-    const Word *next = find(pdf, "next");
-    const Word *small = find(pdf, "small");
-    ASSERT_TRUE(wide && next && small) << pdf.layout;
-    const double scale = (595.0 - 2 * kMargin) / (200 * C10);
-    EXPECT_NEAR(wide->xMin, kMargin, 0.01);
-    EXPECT_NEAR(wide->xMax, 595.0 - kMargin, 0.3); // the reader's rounding: 0.05 %
-    EXPECT_NEAR(next->xMax - next->xMin, 4 * C10 * scale, 0.01);
-    EXPECT_NEAR(next->yMin - wide->yMin, 12 * scale, 0.01);
-    EXPECT_NEAR(small->xMax - small->xMin, 5 * C10, 0.01);
+TEST_F(PdfTest, OneScaleForTheReportTurnedWhenLargerFullSizeWhenItFitsShortFormsShareASheet) {
+    // Each case: where a word lands (its page, left edge, and its top less
+    // the glyph's own offset below the line's top, in points), its cell, and
+    // the sheets.
+    const std::string wide = "L" + std::string(198, '-') + "R"; // 20 in at 10 cpi
+    const std::string listed233 = std::string(232, '=') + "E";
+    const std::string listing = "\x0f" + listed233 + "\x12"; // 233 condensed
+    std::string tall = "top\r\n";                            // 66 lines: 11 in
+    for (int i = 1; i < 65; ++i)
+        tall += std::to_string(i) + "\r\n";
+    tall += std::string(79, '-') + "|";
+    std::string labels;
+    for (int i = 1; i <= 5; ++i)
+        labels += esc("C\x06") + "Label" + std::to_string(i) + "\f";
+    struct LayoutCase {
+        const char *name;
+        std::string report;
+        const char *media;
+        int forms;
+        int pages;
+        double width, height; // the sheets
+        const char *word;
+        int page;
+        double x, top, cell;
+    };
+    const double turned = (842.0 - 2 * kMargin) / (200 * C10); // the width sets it
+    const double listed = (595.0 - 2 * kMargin) / 792;         // the 11 inches set it
+    const LayoutCase cases[] = {
+        {"a wide line: across the sheet, every page at its scale", wide + "\r\nnext\fsmall", "A4",
+         0, 2, 842, 595, "small", 1, kMargin, kMargin, C10 * turned},
+        {"a wide line: its right end at the margin", wide, "A4", 0, 1, 842, 595, wide.c_str(), 0,
+         kMargin, kMargin, C10 * turned},
+        {"233 condensed columns: across at 71 %", listing, "A4", 0, 1, 842, 595, listed233.c_str(),
+         0, kMargin, kMargin, C17 * listed},
+        {"an 11-inch form on Letter: full size, at the top", tall, "Letter", 0, 1, 612, 792, "top",
+         0, kMargin, 0, C10},
+        {"an 11-inch form on A4: full size, centred across, a margin above", tall, "A4", 0, 1, 595,
+         842, "top", 0, (595.28 - 80 * C10) / 2, kMargin, C10},
+        {"a 136-column report on US fan-fold: as fed, full size", std::string(136, 'w'),
+         "FanFoldUS", 0, 1, 1071, 792, "", 0, kMargin, 0, C10},
+        {"1-inch labels: one under another", labels, "A4", 0, 1, 595, 842, "Label5", 0, kMargin,
+         kMargin + 4 * 72, C10},
+        {"1-inch labels, two a sheet", labels, "A4", 2, 3, 595, 842, "Label4", 1, kMargin,
+         kMargin + 72, C10},
+        {"1-inch labels, one a sheet", labels, "A4", 1, 5, 595, 842, "Label5", 4, kMargin, kMargin,
+         C10},
+    };
+    // How far below its line's top the reader puts a word's top at full size.
+    const Pdf reference = render(dir, "top", {});
+    const Word *top = find(reference, "top");
+    ASSERT_NE(top, nullptr);
+    const double glyphTop = top->yMin - kMargin;
+    for (const LayoutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options;
+        options.media = c.media;
+        options.formsPerSheet = c.forms;
+        const std::string report = c.report;
+        const std::string word = *c.word ? c.word : std::string(136, 'w');
+        const Pdf pdf = render(dir, report, options);
+        ASSERT_EQ(int(pdf.pages.size()), c.pages);
+        for (const auto &[width, height] : pdf.pages) {
+            EXPECT_NEAR(width, c.width, 0.5);
+            EXPECT_NEAR(height, c.height, 0.5);
+        }
+        const Word *w = find(pdf, word);
+        ASSERT_NE(w, nullptr) << pdf.layout;
+        const double scale = c.cell / (c.cell == C17 * listed ? C17 : C10);
+        EXPECT_EQ(w->page, c.page);
+        EXPECT_NEAR(w->xMin, c.x, 0.05);
+        // The reader's rounding: 0.05 %.
+        EXPECT_NEAR(w->xMax - w->xMin, c.cell * double(word.size()),
+                    0.3 + 0.0005 * (w->xMax - w->xMin));
+        EXPECT_NEAR(w->yMin, c.top + glyphTop * scale, 0.05);
+    }
 }
 
 TEST_F(PdfTest, TheFourCharacterSetsReachThePdfAsText) {
@@ -276,11 +339,14 @@ TEST_F(PdfTest, TheSalesSampleGivesItsColumnsBack) {
     ASSERT_EQ(pdf.pages.size(), 2u); // the FF in the middle; none for the final one
     for (const char *line : {"RELATÓRIO DE VENDAS", "00001 Produto número 1"})
         EXPECT_NE(pdf.layout.find(line), std::string::npos) << line << "\n" << pdf.layout;
-    // The 136-column condensed rule stays one line, which sets the scale.
+    // The 136-column condensed rule stays one line; it fits the sheet, so
+    // the report is drawn at full size, centred across it.
     const Word *rule = find(pdf, std::string(136, '-'));
     ASSERT_NE(rule, nullptr) << pdf.layout;
     const double cell = (rule->xMax - rule->xMin) / 136;
-    EXPECT_NEAR(cell, (595.0 - 2 * kMargin) / 136, 0.003);
+    EXPECT_NEAR(cell, C17, 0.003);
+    const double left = (595.28 - 136 * C17) / 2;
+    EXPECT_NEAR(rule->xMin, left, 0.05);
     // Every word of the first record in the column it has in the report.
     const std::size_t from = report.find("00001 ");
     const std::string record = report.substr(from, report.find('\r', from) - from);
@@ -294,7 +360,7 @@ TEST_F(PdfTest, TheSalesSampleGivesItsColumnsBack) {
     while ((column = record.find_first_not_of(' ', column)) != std::string::npos) {
         const std::size_t end = std::min(record.find(' ', column), record.size());
         ASSERT_LT(index, words.size()) << record;
-        EXPECT_NEAR(words[index]->xMin, kMargin + double(column) * cell, cell / 10)
+        EXPECT_NEAR(words[index]->xMin, left + double(column) * cell, cell / 10)
             << words[index]->text << " at column " << column;
         ++index;
         column = end;
@@ -504,3 +570,50 @@ TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
 }
 
 } // namespace
+
+TEST_F(PdfTest, FontsAreCutDownToTheGlyphsDrawnAndTheTextStaysReadable) {
+    // The suite's samples and a page of every face: each PDF small, read by
+    // qpdf without a complaint, every font an embedded subset with its
+    // ToUnicode map, and its text read back.
+    struct SizeCase {
+        const char *name;
+        std::string report;
+        Charset charset;
+        std::size_t atMost; // bytes
+        std::string text;
+        int faces;
+    };
+    const std::string faces = "regular " + esc("E") + "bold " + esc("4") + "bold italic " +
+                              esc("F") + "italic" + esc("5") + " S\xe3o Jos\xe9\r\n";
+    for (const SizeCase &c :
+         {SizeCase{"delivery note", readFile(kFixtures + "nota-entrega-cp850.IMP"), Charset::Cp850,
+                   30 * 1024, "Endereço: Praça da Sé, 100", 1},
+          SizeCase{"sales report", readFile(kFixtures + "vendas-1252.IMP"), Charset::Windows1252,
+                   60 * 1024, "00040 Produto número 40", 2},
+          SizeCase{"four faces", faces, Charset::Windows1252, 30 * 1024,
+                   "regular bold bold italic italic São José", 4}}) {
+        SCOPED_TRACE(c.name);
+        const Pdf pdf = render(dir, c.report, {c.charset, "A4"}, "subset");
+        const std::size_t size = readFile(pdf.path).size();
+        EXPECT_LE(size, c.atMost);
+        EXPECT_NE(pdf.layout.find(c.text), std::string::npos) << pdf.layout;
+        const std::string check = run("qpdf --check '" + pdf.path + "'", true);
+        EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+        // name, type (2 words), encoding, emb, sub, uni, object, generation
+        std::istringstream fonts(run("pdffonts '" + pdf.path + "'"));
+        std::string line;
+        std::getline(fonts, line);
+        std::getline(fonts, line);
+        int count = 0;
+        while (std::getline(fonts, line)) {
+            std::istringstream fields(line);
+            std::string name, type1, type2, encoding, emb, sub, uni;
+            fields >> name >> type1 >> type2 >> encoding >> emb >> sub >> uni;
+            EXPECT_TRUE(std::regex_match(name, std::regex("[A-Z]{6}\\+DejaVuSansMono.*"))) << line;
+            EXPECT_EQ("yes yes yes", emb + ' ' + sub + ' ' + uni) << line;
+            ++count;
+        }
+        EXPECT_EQ(c.faces, count);
+    }
+}

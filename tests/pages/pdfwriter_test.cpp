@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,7 +247,8 @@ TEST(PdfDocumentWriterTest, TheFileIsReadWithoutComplaintAndEveryPageIsDrawn) {
         while (std::getline(rows, row)) {
             std::istringstream fields(row);
             std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-            if (f.size() < 8 || f[0].rfind("DejaVuSansMono", 0) != 0)
+            // A subset's name: six capitals and "+" before the face's.
+            if (f.size() < 8 || !std::regex_match(f[0], std::regex("[A-Z]{6}\\+DejaVuSansMono.*")))
                 continue;
             ++faces;
             EXPECT_EQ(f[f.size() - 6], "Identity-H") << row;

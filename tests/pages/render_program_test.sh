@@ -54,6 +54,51 @@ run --render --charset cp850 entrega-cp850.IMP -
 expect "standard output: exit code" 0 "$(cat "$tmp/rc")"
 expect "standard output: a PDF" "%PDF-" "$(head -c 5 "$tmp/out")"
 
+# Labels of one inch (ESC C 6) one under another on a sheet, or each on
+# its own with --forms-per-sheet 1.
+for i in 1 2 3; do printf '\033C\006Label%s\f' "$i"; done >"$tmp/labels.IMP"
+run --render labels.IMP labels.pdf
+expect "labels: exit code" 0 "$(cat "$tmp/rc")"
+expect "labels: one sheet" "Pages:           1" "$(pdfinfo "$tmp/labels.pdf" | grep '^Pages:')"
+run --render labels.IMP labels.pdf --forms-per-sheet 1
+expect "labels one a sheet: exit code" 0 "$(cat "$tmp/rc")"
+expect "labels one a sheet: three sheets" "Pages:           3" "$(pdfinfo "$tmp/labels.pdf" | grep '^Pages:')"
+
+# The output is never the report, under whatever name: the run is refused
+# and the report is left byte for byte (the same name, a symbolic link, a
+# hard link, standard output appending to it).
+ln -s vendas-1252.IMP "$tmp/link.IMP"
+ln "$tmp/vendas-1252.IMP" "$tmp/hard.IMP"
+same=(
+    "vendas-1252.IMP vendas-1252.IMP|quorin: 'vendas-1252.IMP' and 'vendas-1252.IMP' are the same file"
+    "vendas-1252.IMP link.IMP|quorin: 'vendas-1252.IMP' and 'link.IMP' are the same file"
+    "link.IMP vendas-1252.IMP|quorin: 'link.IMP' and 'vendas-1252.IMP' are the same file"
+    "vendas-1252.IMP hard.IMP|quorin: 'vendas-1252.IMP' and 'hard.IMP' are the same file"
+)
+for entry in "${same[@]}"; do
+    args=${entry%%|*}
+    # shellcheck disable=SC2086
+    run --render $args
+    expect "same file $args: exit code" 1 "$(cat "$tmp/rc")"
+    expect "same file $args: the message" "${entry#*|}" "$(cat "$tmp/err")"
+    expect "same file $args: the report is whole" "" "$(cmp "$tmp/vendas-1252.IMP" "$here/fixtures/vendas-1252.IMP" 2>&1)"
+done
+(cd "$tmp" && env -u DISPLAY timeout 60 "$QUORIN_BIN" --render vendas-1252.IMP - >>vendas-1252.IMP 2>"$tmp/err")
+expect "same file on standard output: exit code" 1 "$?"
+expect "same file on standard output: the message" "quorin: 'vendas-1252.IMP' and '-' are the same file" "$(cat "$tmp/err")"
+expect "same file on standard output: the report is whole" "" "$(cmp "$tmp/vendas-1252.IMP" "$here/fixtures/vendas-1252.IMP" 2>&1)"
+
+# A failed run leaves an earlier PDF as it was; a good one replaces it whole,
+# with no temporary file left beside it.
+printf 'earlier\n' >"$tmp/old.pdf"
+run --render missing.IMP old.pdf
+expect "failed run: exit code" 1 "$(cat "$tmp/rc")"
+expect "failed run: the earlier PDF is kept" "earlier" "$(cat "$tmp/old.pdf")"
+run --render vendas-1252.IMP old.pdf
+expect "replacing run: exit code" 0 "$(cat "$tmp/rc")"
+expect "replacing run: a whole PDF" "Pages:           2" "$(pdfinfo "$tmp/old.pdf" 2>&1 | grep '^Pages:')"
+expect "replacing run: no temporary file left" "" "$(cd "$tmp" && ls | grep '^old\.pdf.')"
+
 # A run that renders never starts the job: no other option is taken.
 errors=(
     "--render missing.IMP x.pdf|quorin: missing.IMP: No such file or directory"
@@ -63,6 +108,8 @@ errors=(
     "--render vendas-1252.IMP x.pdf --charset utf-8|quorin: invalid character set 'utf-8' (windows-1252, cp437, cp850 or cp860)"
     "--render vendas-1252.IMP x.pdf --media=Foolscap|quorin: invalid media 'Foolscap'"
     "--render vendas-1252.IMP x.pdf --pins 18|quorin: invalid pins '18' (9 or 24)"
+    "--render vendas-1252.IMP x.pdf --forms-per-sheet=two|quorin: invalid number of forms per sheet 'two'"
+    "--render vendas-1252.IMP x.pdf --forms-per-sheet -1|quorin: invalid number of forms per sheet '-1'"
 )
 for entry in "${errors[@]}"; do
     args=${entry%%|*}
