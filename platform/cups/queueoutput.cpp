@@ -118,10 +118,12 @@ std::string descriptionDriver(std::string_view ppd) {
         return {};
     std::string driver;
     for (std::size_t i = at + mark.size(); i < ppd.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(ppd[i]);
-        if (!std::isalnum(c) && c != '_' && c != '-' && c != '.')
+        const char c = ppd[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '-' && c != '.')
             break;
-        driver.push_back(static_cast<char>(c));
+        driver.push_back(c);
     }
     return driver;
 }
