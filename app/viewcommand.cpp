@@ -1,6 +1,7 @@
 #include "viewcommand.h"
 
 #include "app/reportviewer.h"
+#include "app/viewersettings.h"
 #include "platform/pages/pagemedia.h"
 #include "platform/widgets/application.h"
 
@@ -57,6 +58,7 @@ std::optional<ViewRequest> viewRequest(int argc, const char *const *argv) {
                 if (!charset)
                     throw ViewUsageError("invalid character set '" + *name + "'");
                 request.options.charset = *charset;
+                request.charsetGiven = true;
                 continue;
             }
             if (const auto name = optionValue("--media", argc, argv, i)) {
@@ -80,9 +82,17 @@ std::optional<ViewRequest> viewRequest(int argc, const char *const *argv) {
 
 int runViewer(const ViewRequest &request) {
     QApplication::setQuitOnLastWindowClosed(true);
+    // WM_CLASS: the instance from RESOURCE_NAME, the class from the
+    // application's name, both read when the first window is created.
+    qputenv("RESOURCE_NAME", QByteArrayLiteral("quorin-viewer"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorin-viewer"));
     try {
-        ReportViewer viewer(request.report, request.options);
+        pages::RenderOptions options = request.options;
+        options.charset = ViewerSettings::startingCharset(
+            request.charsetGiven ? std::optional(options.charset) : std::nullopt);
+        ReportViewer viewer(request.report, options);
         viewer.show();
+        qunsetenv("RESOURCE_NAME");
         return QApplication::exec();
     } catch (const std::exception &e) {
         Application::showException(e);

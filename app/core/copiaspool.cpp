@@ -15,7 +15,10 @@ constexpr std::size_t MaxDeviceName = 259;
 } // namespace
 
 void CopiaSpool(std::string_view device, std::string_view file) {
-    const std::string spoolPath = fs::FileSystem::instance().toLinuxPath(file);
+    copySpoolFile(device, file, fs::FileSystem::instance().toLinuxPath(file));
+}
+
+void copySpoolFile(std::string_view device, std::string_view file, const std::string &spoolPath) {
     TextWriter out(
         device::openDevice(device.substr(0, MaxDeviceName), {file, fs::fileIdOf(spoolPath)}));
     try {
