@@ -76,6 +76,8 @@ int PageText::positionAt(QPointF point) const {
     }
     if (point.y() < m_cells.first().top())
         return 0;
+    if (point.y() >= m_cells.last().bottom())
+        return int(m_text.size());
     for (int i = lineStart; i < m_text.size(); ++i) {
         if (point.x() < m_cells[i].center().x() || m_text[i] == u'\n')
             return i;
