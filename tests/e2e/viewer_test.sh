@@ -227,6 +227,9 @@ if [ -n "$win" ]; then
     check_eq "three pages: Ctrl+W closes, exit code" 0 "$(viewer_exit 20)"
 fi
 
+# What follows needs no window manager: on the bare server only.
+if [ -z "$E2E_WM" ]; then
+
 # --- The window's size is remembered for the user.
 start_viewer "$E2E_TMP/spool/Tmp0002.IMP"
 win=$(wait_window '^Tmp0002\.IMP — ' 30)
@@ -336,6 +339,45 @@ if [ -n "$win" ]; then
     viewer_exit 20 >/dev/null
 fi
 check_eq "print: the report is unchanged" "$before" "$(stamp "$E2E_TMP/spool/Tmp0003.IMP")"
+
+# --- A CUPS scheduler of the test's own: the default queue's quorin-charset
+# is where the character set starts, and Print… sends the report to a queue.
+start_private_cupsd
+start_listener "$E2E_TMP/raw.bin"
+"$CUPSD" queue "$CUPSDIR" Bruta "socket://127.0.0.1:$LISTENER_PORT" >/dev/null
+"$CUPSD" default "$CUPSDIR" Bruta >/dev/null
+mkdir -p "$HOME/.cups"
+lpoptions -p Bruta -o quorin-charset=cp850 >/dev/null
+rm -f "$XDG_CONFIG_HOME/quorin/viewer.conf"
+charset_shot queue
+check "the default queue's quorin-charset=cp850: the viewer starts in PC 850" same queue cp850
+press ctrl+w
+viewer_exit 20 >/dev/null
+
+new_drive cups
+QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
+win=$(wait_window '^Tmp0003\.IMP — ' 30)
+if [ -n "$win" ]; then
+    wait_focus "$win" 10
+    press ctrl+p
+    dialog=$(wait_dialog)
+    check "print to a queue: the dialog lists the scheduler's queues" test -n "$dialog"
+    # VISUALIZAR is preselected; the entry above it is the queue.
+    [ -n "$dialog" ] && press Up Tab space
+    copies=$(wait_window '^Quantidade de C' 20)
+    if [ -n "$copies" ]; then
+        wait_focus "$copies" 10
+        press 1 Tab space
+    fi
+    wait_for 30 eval "[ \"\$(hex '$E2E_TMP/raw.bin' 2>/dev/null)\" = '$EXPECTED' ]"
+    check_eq "Print to a raw CUPS queue: the report's bytes as the job sends them" "$EXPECTED" \
+        "$(hex "$E2E_TMP/raw.bin" 2>/dev/null)"
+    wait_focus "$win" 10
+    press ctrl+w
+    viewer_exit 20 >/dev/null
+fi
+
+fi # the bare server only
 
 # --- A report that cannot be read: the error box, then exit code 1.
 start_viewer "$E2E_TMP/spool/Tmp9999.IMP"
