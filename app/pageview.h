@@ -1,6 +1,7 @@
 // PageView: a report's pages one below the other, as a page printer prints
-// them, painted by the page renderer (platform/pages/reportdocument.h) with
-// the same code that writes the PDF, in a scroll area of its own.
+// them, laid out by the page renderer (platform/pages/reportdocument.h) and
+// drawn as the PDF draws them (screenpagepainter.h), in a scroll area of its
+// own.
 //
 // Each page is a white sheet on a grey desk, `Gap` pixels between sheets and
 // around them, the sheet's points drawn at zoom() pixels per point. Only the

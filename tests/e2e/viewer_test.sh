@@ -172,6 +172,17 @@ if [ -n "$win" ]; then
     shot_settled "$win" top
     check "Page Up on the first page: stays" same top p1
 
+    # A drag along the first line selects it; Ctrl+C copies it.
+    read -r tx ty < <(convert "$E2E_TMP/top.png" -colorspace Gray -threshold 50% -negate -trim \
+        -format '%X %Y' info: | tr -d '+' | tr ' ' '\n' | paste -sd' ')
+    ty=$((ty + 60 + 5))
+    xdotool mousemove --window "$win" $((tx + 2 - 6)) "$ty" mousedown 1 \
+        mousemove --window "$win" $((tx + 300)) "$ty" mousemove --window "$win" 740 "$ty" mouseup 1
+    press ctrl+c
+    wait_for 10 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "PAGINA 1 LINHA 00 xxxxxxxxxxxxxxxxxxxxxxxx" ]'
+    check_eq "a drag over the first line and Ctrl+C: the line is copied" \
+        "PAGINA 1 LINHA 00 xxxxxxxxxxxxxxxxxxxxxxxx" "$(xclip -o -selection clipboard 2>/dev/null)"
+
     # Go to page.
     press ctrl+g
     goto=$(wait_window '^Go to page$' 20)
