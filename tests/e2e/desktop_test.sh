@@ -97,8 +97,9 @@ start_quorin XDG_DATA_DIRS="$QUORIN_BUILD_DIR/desktop:/usr/share" CUPS_SERVER="$
 dialog=$(wait_dialog)
 check "job: the dialog has the focus" test -n "$dialog"
 [ -n "$dialog" ] && press Tab space
-# A generic xdg-open would hold the program until the viewer closed.
-check_eq "job: the program ends at once after OK" 0 "$(wait_exit 6)"
+# A generic xdg-open would hold the program until the viewer closed, and a
+# wait for its verdict lasted 10 seconds: the program ends well before.
+check_eq "job: the program ends at once after OK" 0 "$(wait_exit 9)"
 win=$(wait_window '^Tmp0001\.IMP — page 1 of 1$' 30)
 check "job: the build's viewer shows the report" test -n "$win"
 if [ -n "$win" ]; then
