@@ -1,4 +1,5 @@
-# Quorin: `make run` builds the program optimised and starts it, `make test`
+# Quorin: `make run` builds the program optimised and starts it (its
+# "VISUALIZAR" opening this build's viewer), `make test`
 # builds the development build and runs every test, `make package` builds the
 # Debian package build-release/quorin_VERSION_ARCH.deb (and its debug
 # symbols, quorin-dbgsym_VERSION_ARCH.ddeb) from the optimised build, `make
@@ -28,8 +29,12 @@ build: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# "VISUALIZAR" opens the report in this build's viewer: its desktop entry and
+# the report type come first in the data folders of the program run here.
 run: build-release
-	@QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" build-release/quorin
+	@scripts/build-tree-desktop build-release
+	@XDG_DATA_DIRS="$(CURDIR)/build-release/desktop:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+	  QUORIN_DOSDEVICES="$${QUORIN_DOSDEVICES:-$(CURDIR)/examples/dosdevices}" build-release/quorin
 
 test: build
 	@ctest --preset dev -j $(JOBS) $(CTEST_ARGS)

@@ -27,13 +27,19 @@ namespace quorin {
 struct ViewRequest {
     std::string report;
     pages::RenderOptions options;
+    // --charset was given; otherwise the viewer starts from the user's last
+    // choice or the default queue's (app/viewersettings.h).
+    bool charsetGiven = false;
 };
 
 // The request of a command line of mode View.
 ViewRequest viewRequest(const CommandLine &line);
 
 // Shows the viewer and runs the application's loop until it is closed;
-// returns the exit code. Needs the application object.
+// returns the exit code. Needs the application object, and no window may
+// have been created before: the viewer's windows are of the X class
+// "quorin-viewer" (instance and class), which the desktop entry names as
+// StartupWMClass.
 int runViewer(const ViewRequest &request);
 
 } // namespace quorin

@@ -17,6 +17,10 @@ constexpr std::size_t MaxDeviceName = 259;
 } // namespace
 
 void CopiaSpool(std::string_view device, std::string_view file) {
+    copySpoolFile(device, file, fs::FileSystem::instance().toLinuxPath(file));
+}
+
+void copySpoolFile(std::string_view device, std::string_view file, const std::string &spoolPath) {
     if (device.size() > MaxDeviceName) {
         // Windows refuses such a name; cut, it would name another file.
         EInOutError e = EInOutError::withCause(codeOf(IoCode::NameTooLong), ENAMETOOLONG);
@@ -25,7 +29,6 @@ void CopiaSpool(std::string_view device, std::string_view file) {
                                         std::to_string(MaxDeviceName) + ")");
         throw e;
     }
-    const std::string spoolPath = fs::FileSystem::instance().toLinuxPath(file);
     TextWriter out(device::openDevice(device, {file, fs::fileIdOf(spoolPath)}));
     try {
         TextReader in(fs::InputFile::openShared(spoolPath));

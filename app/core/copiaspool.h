@@ -24,10 +24,15 @@
 // resolved fails before the device is touched.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorin {
 
 void CopiaSpool(std::string_view device, std::string_view file);
+
+// The same copy of a spool file already found at the Linux path `spoolPath`
+// (the report viewer's Print): `file` is its name as the device is told it.
+void copySpoolFile(std::string_view device, std::string_view file, const std::string &spoolPath);
 
 } // namespace quorin

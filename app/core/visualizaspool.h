@@ -1,12 +1,12 @@
 // VisualizaSpool: the spool file shown in the desktop's viewer.
 //
 // Hands the bare file name to the desktop's opener (platform/shell/
-// desktopopen.h: xdg-open, detached, no shell), which runs in the current
-// directory, the spool directory, and so finds the file there. Returns once
-// the opener has started a viewer or given up (at most DesktopOpen's
-// VerdictWaitMs); nothing is raised. When nothing can open the file it
-// returns why, and the job tells the user in a box (a departure: the
-// program says what the Windows shell says with its own message there).
+// desktopopen.h), which decides whether anything can open it, starts the
+// viewer detached in the current directory, the spool directory, so that it
+// finds the file there, and returns at once: the program never waits for
+// the viewer. Nothing is raised. When nothing can open the file it returns
+// why, and the job tells the user in a box (a departure: the program says
+// what the Windows shell says with its own message there).
 #pragma once
 
 #include <cstdint>

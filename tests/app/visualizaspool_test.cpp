@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -84,15 +85,18 @@ protected:
                                 "config", "spool", "bin"})
             ASSERT_EQ(::mkdir((root + "/" + sub).c_str(), 0755), 0);
         ASSERT_EQ(::mkfifo((root + "/release").c_str(), 0600), 0);
-        write("bin/rec.sh", "#!/bin/sh\n"
-                            "{ pwd; for a in \"$@\"; do echo \"arg:$a\"; done; echo end; } > " +
-                                root +
-                                "/record.tmp\n"
-                                "mv " +
-                                root + "/record.tmp " + root +
-                                "/record\n"
-                                "read x < " +
-                                root + "/release\n" + "echo end > " + root + "/done\n");
+        write("bin/rec.sh",
+              "#!/bin/sh\n"
+              "{ pwd; for a in \"$@\"; do echo \"arg:$a\"; done;\n"
+              "  p=$(cat /proc/$PPID/comm); [ \"$p\" = xdg-open ] && echo parent:$p;\n"
+              "  echo end; } > " +
+                  root +
+                  "/record.tmp\n"
+                  "mv " +
+                  root + "/record.tmp " + root +
+                  "/record\n"
+                  "read x < " +
+                  root + "/release\n" + "echo end > " + root + "/done\n");
         ::chmod((root + "/bin/rec.sh").c_str(), 0755);
         write("data/applications/rec.desktop",
               "[Desktop Entry]\nType=Application\nName=Rec\n"
@@ -137,6 +141,13 @@ protected:
             waitForFile(root + "/done", 2);
         (void)!::chdir(savedCwd.c_str());
     }
+    // Lets the waiting viewer end.
+    void release() {
+        const int fd = ::open((root + "/release").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x\n", 2), 2);
+        ::close(fd);
+    }
     void write(const std::string &rel, const std::string &text) {
         std::ofstream(root + "/" + rel) << text;
     }
@@ -148,59 +159,161 @@ protected:
 
 } // namespace
 
-TEST_F(ViewerDesktop, TextViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor) {
+TEST_F(ViewerDesktop, TheViewerGetsTheBareNameInTheSpoolFolderAndIsNotWaitedFor) {
     for (const std::string name : {"TmpA.IMP", "Tmp B.IMP", "tmpc.imp", "TmpD.Imp"}) {
         ::unlink((root + "/record").c_str());
         ::unlink((root + "/done").c_str());
-        EXPECT_EQ(VisualizaSpool(0, name), std::nullopt) << "a viewer was started";
-        // Returned while the viewer is still open: no child of
-        // ours is left, not even a zombie.
+        auto opened = std::async(std::launch::async, [&] { return VisualizaSpool(0, name); });
+        const auto record = waitForFile(root + "/record", 20);
+        ASSERT_TRUE(record) << "the viewer was not started";
+        // The viewer stays open (it waits for the release), and a generic
+        // xdg-open waits for it: the open comes back all the same.
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(6)), std::future_status::ready)
+            << "the open waits for the viewer";
+        EXPECT_EQ(opened.get(), std::nullopt) << "a viewer was started";
+        // No child of ours is left, not even a zombie.
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
-
-        const auto record = waitForFile(root + "/record", 20);
-        ASSERT_TRUE(record) << "the viewer was not started";
-        EXPECT_EQ(*record, root + "/spool\narg:" + name + "\nend\n");
-        // The viewer is still waiting for the release, yet we are here.
+        EXPECT_EQ(*record, root + "/spool\narg:" + name + "\nparent:xdg-open\nend\n");
         EXPECT_EQ(::access((root + "/done").c_str(), F_OK), -1);
-        const int fd = ::open((root + "/release").c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, "x\n", 2), 2);
-        ::close(fd);
+        release();
         EXPECT_TRUE(waitForFile(root + "/done", 20));
     }
 }
 
-TEST_F(ViewerDesktop, MissingOpenerIsSaid) {
-    env.set("PATH", root + "/bin-none");
-    const auto why = VisualizaSpool(0, "TmpA.IMP");
-    ASSERT_TRUE(why);
-    EXPECT_EQ(*why, "Nothing can open \"TmpA.IMP\": the desktop's opener xdg-open is not "
-                    "installed (package xdg-utils)");
+// The program's own report viewer is the handler: started directly from its
+// desktop entry's command, in the spool folder, without the desktop's opener.
+TEST_F(ViewerDesktop, TheOwnViewerIsStartedDirectly) {
+    ::unlink((root + "/data/applications/rec.desktop").c_str());
+    write("data/applications/quorin-viewer.desktop",
+          "[Desktop Entry]\nType=Application\nName=Report viewer\n"
+          "Exec=rec.sh --view %f\nMimeType=text/x-quorin-report;\n");
+    write("config/mimeapps.list",
+          "[Default Applications]\ntext/x-quorin-report=quorin-viewer.desktop\n");
+    const char *systemPath = std::getenv("PATH");
+    env.set("PATH", root + "/bin:" + (systemPath ? systemPath : "/usr/bin:/bin"));
+    EXPECT_EQ(VisualizaSpool(0, "Tmp B.IMP"), std::nullopt);
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    EXPECT_FALSE(waitForFile(root + "/record", 1));
+    const auto record = waitForFile(root + "/record", 20);
+    ASSERT_TRUE(record) << "the viewer was not started";
+    EXPECT_EQ(*record, root + "/spool\narg:--view\narg:Tmp B.IMP\nend\n");
 }
 
-// No application for reports anywhere (the report viewer not installed, no
-// default): xdg-open gives up at once and the reason comes back, with its
-// exit code; no child of ours is left.
-TEST_F(ViewerDesktop, NoApplicationIsSaid) {
-    ::unlink((root + "/data/applications/rec.desktop").c_str());
-    ::unlink((root + "/config/mimeapps.list").c_str());
-    env.set("BROWSER", std::nullopt);
-    const auto why = VisualizaSpool(0, "TmpA.IMP");
-    ASSERT_TRUE(why) << "a viewer was taken as started";
-    EXPECT_EQ(why->rfind("Nothing can open \"TmpA.IMP\": xdg-open found no application for "
-                         "reports (exit code ",
-                         0),
-              0u)
-        << *why;
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+// Nothing that could open a report: said before anything starts, each with
+// what is missing.
+TEST_F(ViewerDesktop, NothingToOpenWithIsSaidBeforeAnythingStarts) {
+    const std::string remedy = "; install the quorin package's report viewer or choose an "
+                               "application for the file type text/x-quorin-report";
+    const struct {
+        const char *what;
+        std::string entryName;
+        std::string entry; // empty: none
+        std::string mimeapps;
+        std::string why;
+    } cases[] = {
+        {"no application", "", "", "",
+         "no application is set for its file type text/x-quorin-report" + remedy},
+        {"an entry without a command", "rec.desktop",
+         "[Desktop Entry]\nType=Application\nName=Rec\nMimeType=text/x-quorin-report;\n"
+         "[Desktop Action x]\nExec=" +
+             root + "/bin/rec.sh %f\n",
+         "",
+         "the application " + root + "/data/applications/rec.desktop for its file type " +
+             "text/x-quorin-report has no command (Exec)" + remedy},
+        {"the own viewer's program missing", "quorin-viewer.desktop",
+         "[Desktop Entry]\nType=Application\nName=Viewer\nExec=quorin-nowhere --view "
+         "%f\nMimeType=text/x-quorin-report;\n",
+         "[Default Applications]\ntext/x-quorin-report=quorin-viewer.desktop\n",
+         "the report viewer's program quorin-nowhere (of " + root +
+             "/data/applications/quorin-viewer.desktop) is not found"},
+    };
+    for (const auto &c : cases) {
+        ::unlink((root + "/data/applications/rec.desktop").c_str());
+        ::unlink((root + "/data/applications/quorin-viewer.desktop").c_str());
+        ::unlink((root + "/config/mimeapps.list").c_str());
+        if (!c.entry.empty())
+            write("data/applications/" + c.entryName, c.entry);
+        if (!c.mimeapps.empty())
+            write("config/mimeapps.list", c.mimeapps);
+        const auto why = VisualizaSpool(0, "TmpA.IMP");
+        ASSERT_TRUE(why) << c.what << ": a viewer was taken as started";
+        EXPECT_EQ(*why, "Nothing can open \"TmpA.IMP\": " + c.why) << c.what;
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << c.what;
+        EXPECT_EQ(errno, ECHILD) << c.what;
+    }
+    EXPECT_FALSE(waitForFile(root + "/record", 1)) << "something was started";
+}
+
+TEST(DesktopOpen, ExecLinesAsArguments) {
+    const struct {
+        const char *exec;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"quorin --view %f", {"quorin", "--view", "Tmp B.IMP"}},
+        {"  viewer   %U  ", {"viewer", "Tmp B.IMP"}},
+        {"\"/opt/my viewer/bin\" -a %F", {"/opt/my viewer/bin", "-a", "Tmp B.IMP"}},
+        {"v \"say \\\"hi\\\" \\$HOME\" %i %c %k 100%%", {"v", "say \"hi\" $HOME", "100%"}},
+        {"v --file=%f", {"v", "--file=Tmp B.IMP"}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shell::DesktopOpen::execArguments(c.exec, "Tmp B.IMP"), c.arguments) << c.exec;
+    EXPECT_EQ(shell::DesktopOpen::execLine("[Desktop Entry]\nName=x\nExec = v %f\n"), "v %f");
+    EXPECT_EQ(shell::DesktopOpen::execLine("[Desktop Entry]\r\nExec=v %f\r\n"), "v %f");
+    EXPECT_EQ(shell::DesktopOpen::execLine("[Other]\nExec=v\n[Desktop Entry]\nName=x\n"),
+              std::nullopt);
+    EXPECT_EQ(shell::DesktopOpen::execLine("[Desktop Entry]\nExecX=v\nExec=\n"), std::nullopt);
+}
+
+TEST(DesktopOpen, EntriesAreFoundByTheirIdInTheDataFolders) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    for (const char *sub : {"/a", "/a/applications", "/b", "/b/applications",
+                            "/b/applications/kde4", "/b/applications/kde4/sub"})
+        ASSERT_EQ(::mkdir((root + sub).c_str(), 0755), 0);
+    for (const char *file :
+         {"/a/applications/one.desktop", "/b/applications/one.desktop",
+          "/b/applications/kde4/two-x.desktop", "/b/applications/kde4/sub/three.desktop"})
+        std::ofstream(root + file) << "[Desktop Entry]\n";
+    const std::vector<std::string> dirs{root + "/a", root + "/b"};
+    const struct {
+        const char *id;
+        std::optional<std::string> file;
+    } cases[] = {
+        {"one.desktop", root + "/a/applications/one.desktop"},
+        {"kde4-two-x.desktop", root + "/b/applications/kde4/two-x.desktop"},
+        {"kde4-sub-three.desktop", root + "/b/applications/kde4/sub/three.desktop"},
+        {"kde4/sub/three.desktop", std::nullopt},
+        {"none.desktop", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shell::DesktopOpen::entryFile(c.id, dirs), c.file) << c.id;
+}
+
+TEST_F(ViewerDesktop, MissingDesktopProgramsAreSaid) {
+    // A folder with xdg-mime alone.
+    ASSERT_EQ(::mkdir((root + "/bin-mime").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/usr/bin/xdg-mime", (root + "/bin-mime/xdg-mime").c_str()), 0);
+    const struct {
+        std::string path;
+        const char *missing;
+    } cases[] = {{root + "/bin-none", "xdg-mime"}, {root + "/bin-mime", "xdg-open"}};
+    for (const auto &c : cases) {
+        env.set("PATH", c.path);
+        const auto why = VisualizaSpool(0, "TmpA.IMP");
+        ASSERT_TRUE(why) << c.path;
+        EXPECT_EQ(*why, std::string("Nothing can open \"TmpA.IMP\": the desktop's program ") +
+                            c.missing + " is not installed (package xdg-utils)");
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+    EXPECT_FALSE(waitForFile(root + "/record", 1));
 }
 
 TEST(VisualizaSpool, GoesThroughTheDesktopOpener) {
@@ -233,7 +346,7 @@ TEST_F(ViewerDesktop, ProgramsPlantedInTheSpoolFolderAreNeverRun) {
     VisualizaSpool(0, "TmpA.IMP");
     const auto record = waitForFile(root + "/record", 20);
     ASSERT_TRUE(record) << "the system's opener did not start the viewer";
-    EXPECT_EQ(*record, root + "/spool\narg:TmpA.IMP\nend\n");
+    EXPECT_EQ(*record, root + "/spool\narg:TmpA.IMP\nparent:xdg-open\nend\n");
     EXPECT_EQ(::access((root + "/planted").c_str(), F_OK), -1) << "a planted program ran";
 }
 

@@ -17,6 +17,13 @@ update-desktop-database -q "$stage/share/applications"
 check "the desktop entry is installed" test -f "$stage/share/applications/quorin-viewer.desktop"
 check "the entry is not shown in menus" grep -qx 'NoDisplay=true' \
     "$stage/share/applications/quorin-viewer.desktop"
+check "the entry names the viewer's icon" grep -qx 'Icon=quorin-viewer' \
+    "$stage/share/applications/quorin-viewer.desktop"
+for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
+    check "the icon is installed in the hicolor theme at $size" \
+        eval "file '$stage/share/icons/hicolor/$size/apps/quorin-viewer.png' | grep -q 'PNG image data, ${size/x/ x }'"
+done
+check "the icon is installed as scalable" test -s "$stage/share/icons/hicolor/scalable/apps/quorin-viewer.svg"
 
 export XDG_DATA_DIRS="$stage/share:/usr/share"
 export XDG_CONFIG_DIRS="$E2E_TMP/xdg"
@@ -55,7 +62,7 @@ opens() {
     rm -f "$E2E_TMP/text.log"
     (cd "$E2E_TMP/spool" && exec env "$@" xdg-open Tmp1.IMP) >"$E2E_TMP/open.out" 2>&1 &
     OPID=$!
-    win=$(wait_window '^Tmp1\.IMP$' 30)
+    win=$(wait_window '^Tmp1\.IMP — page 1 of 1$' 30)
     check "$what: the report viewer shows the report" test -n "$win"
     check "$what: not the text viewer" test ! -e "$E2E_TMP/text.log"
     if [ -n "$win" ]; then
@@ -74,4 +81,37 @@ check "generic desktop: the report type comes from the MIME database" \
 known_fault "without mimetype xdg-mime types a file by its content alone (the package depends on libfile-mimeinfo-perl)"
 opens "generic desktop without mimetype" PATH="$stage/bin:$nomime"
 opens "GNOME (gio)" PATH="$stage/bin:$PATH" XDG_CURRENT_DESKTOP=GNOME
+
+# --- The program's job, "VISUALIZAR", with the build tree's desktop data as
+# `make run` sets it up: the build's own viewer shows the report, and the
+# program has ended at once, while the viewer stays open.
+"$QUORIN_SOURCE_DIR/scripts/build-tree-desktop" "$QUORIN_BUILD_DIR"
+check_eq "the build tree's entry starts the build's program" \
+    "Exec=$QUORIN_BUILD_DIR/quorin --view %f" \
+    "$(grep '^Exec=' "$QUORIN_BUILD_DIR/desktop/applications/quorin-viewer.desktop")"
+new_drive job
+printf '\033@RELATORIO DO TRABALHO\r\n\f' >"$CDRIVE/Tmp0001.IMP"
+printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
+rm -f "$XDG_CONFIG_HOME/mimeapps.list"
+start_quorin XDG_DATA_DIRS="$QUORIN_BUILD_DIR/desktop:/usr/share" CUPS_SERVER="$E2E_TMP/none.sock"
+dialog=$(wait_dialog)
+check "job: the dialog has the focus" test -n "$dialog"
+[ -n "$dialog" ] && press Tab space
+# A generic xdg-open would hold the program until the viewer closed, and a
+# wait for its verdict lasted 10 seconds: the program ends well before.
+check_eq "job: the program ends at once after OK" 0 "$(wait_exit 9)"
+win=$(wait_window '^Tmp0001\.IMP — page 1 of 1$' 30)
+check "job: the build's viewer shows the report" test -n "$win"
+if [ -n "$win" ]; then
+    viewer=$(xprop -id "$win" _NET_WM_PID | awk '{print $NF}')
+    check_eq "job: the viewer is the build's program" "$(readlink -f "$QUORIN_BUILD_DIR/quorin")" \
+        "$(readlink -f "/proc/$viewer/exe")"
+    check_eq "job: the viewer runs in the spool folder" "$(readlink -f "$CDRIVE")" \
+        "$(readlink -f "/proc/$viewer/cwd")"
+    wait_focus "$win" 10
+    press Escape
+    check "job: Escape closes the viewer" wait_gone "$win" 20
+    wait_for 10 eval "! kill -0 $viewer 2>/dev/null"
+    kill -0 "$viewer" 2>/dev/null && stop_pid "$viewer"
+fi
 e2e_end

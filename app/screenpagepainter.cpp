@@ -1,0 +1,80 @@
+#include "screenpagepainter.h"
+
+#include "platform/pages/truetypefont.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QPainter>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace quorin {
+
+namespace {
+
+// The underline of each face, in points below the baseline.
+struct Underline {
+    double top = 0;
+    double thickness = 0;
+};
+
+const std::array<Underline, 4> &underlines() {
+    static std::array<Underline, 4> lines;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (std::size_t i = 0; i < pages::kFaceFiles.size(); ++i) {
+            const std::string path = pages::fontDirectory() + "/" + pages::kFaceFiles[i];
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            if (!in.good() && !in.eof()) {
+                failure = "Cannot open file " + path;
+                return;
+            }
+            try {
+                const pages::TrueTypeFont font(bytes, path);
+                const double unit = pages::kGlyphPoints / font.unitsPerEm();
+                lines[i] = {-font.underlinePosition() * unit, font.underlineThickness() * unit};
+            } catch (const std::exception &e) {
+                failure = e.what();
+                return;
+            }
+        }
+    });
+    if (!failure.empty())
+        throw EFOpenError(failure);
+    return lines;
+}
+
+} // namespace
+
+ScreenPagePainter::ScreenPagePainter(QPainter &painter)
+    : pages::PagePainter(painter), m_painter(painter) {
+    underlines();
+}
+
+ScreenPagePainter::~ScreenPagePainter() {
+    // The last run, while this painter's drawRun() is still the one called.
+    finish();
+}
+
+void ScreenPagePainter::drawRun(const pages::TextRun &run) {
+    if (!run.underline) {
+        pages::PagePainter::drawRun(run);
+        return;
+    }
+    pages::TextRun glyphs = run;
+    glyphs.underline = false;
+    pages::PagePainter::drawRun(glyphs);
+    const Underline line = underlines()[pages::faceIndex(run.bold, run.italic)];
+    const double cell = run.width * pages::kPointsPerUnit;
+    const double baseline = run.y * pages::kPointsPerUnit + pages::kBaseline;
+    m_painter.fillRect(QRectF(double(run.x) * pages::kPointsPerUnit, baseline + line.top,
+                              cell * double(run.text.size()), line.thickness),
+                       Qt::black);
+}
+
+} // namespace quorin
