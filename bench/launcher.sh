@@ -27,13 +27,17 @@ command -v wineboot >/dev/null || {
 scratch=$(mktemp -d)
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY QUORIN_DOSDEVICES
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-wineboot -i >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
 wineserver -p
+wineboot -i >/dev/null 2>&1
 "$here/../launcher/quorin-wine-install" --prefix "$WINEPREFIX" --launcher "$launcher" 'C:\TESTE\QUORIN.EXE' >/dev/null
 cp "$build/bench/trivial.exe" "$WINEPREFIX/drive_c/TESTE/TRIVIAL.EXE"
 export QUORIN_PROGRAM="$build/quorin"

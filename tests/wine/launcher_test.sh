@@ -33,12 +33,13 @@ e2e_stop_programs() {
     [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
 }
 started=$SECONDS
+mkdir -p "$WINEPREFIX"
+wineserver -p
 if ! wineboot -i >"$E2E_TMP/wineboot.log" 2>&1; then
     echo "wineboot -i failed:"
     cat "$E2E_TMP/wineboot.log"
     exit 1
 fi
-wineserver -p
 echo "prefix made in $((SECONDS - started)) s"
 CDRIVE="$WINEPREFIX/drive_c"
 
