@@ -6,7 +6,9 @@
 #              by a Windows program under Wine (CreateProcessW);
 #   trivial    a Windows program that ends at once, started the same way: the
 #              cost of one Wine process start.
-# The launcher should cost about the direct run plus one Wine process start.
+# The last line gives the launcher's cost over the direct run counted in
+# trivial Wine starts (the launcher, a window-subsystem program with a message
+# queue, loads more of Wine than the trivial console program does).
 # All run offscreen, in a private prefix made first (not timed).
 set -euo pipefail
 build=$(cd "${1:?usage: launcher.sh BUILD-DIR [RUNS]}" && pwd)
