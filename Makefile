@@ -1,8 +1,9 @@
 # Quorin: `make run` builds the program optimised and starts it (its
 # "VISUALIZAR" opening this build's viewer), `make test`
 # builds the development build and runs every test, `make package` builds the
-# Debian package build-release/quorin_VERSION_ARCH.deb (and its debug
-# symbols, quorin-dbgsym_VERSION_ARCH.ddeb) from the optimised build, `make
+# Debian packages build-release/quorin_VERSION_ARCH.deb and, with winegcc,
+# quorin-wine_VERSION_ARCH.deb (the Wine launcher), with their debug symbols
+# (quorin-dbgsym_VERSION_ARCH.ddeb, ...) from the optimised build, `make
 # fuzz` runs every fuzz target for FUZZ_SECONDS each. Each installs what is
 # missing first: `make run` only what building and running need, the others
 # also what the tests, the package and fuzzing need (scripts/install-deps).
@@ -51,11 +52,14 @@ build-release: deps-build
 	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target quorin
 
-# The packages of this build only: those of earlier versions go first.
+# The packages of this build only: those of earlier versions go first. The
+# Wine launcher is built when winegcc is there (scripts/install-deps brings it).
 package: deps build-release
+	@if command -v winegcc >/dev/null; then cmake --build --preset release -j $(JOBS) --target quorin-launcher; fi
 	@rm -f build-release/quorin_*.deb build-release/quorin-dbgsym_*.ddeb
+	@rm -f build-release/quorin-wine_*.deb build-release/quorin-wine-dbgsym_*.ddeb
 	@cd build-release && cpack -G DEB >/dev/null
-	@ls build-release/quorin_*.deb build-release/quorin-dbgsym_*.ddeb
+	@ls build-release/quorin*_*.deb build-release/quorin*-dbgsym_*.ddeb
 
 build-fuzz: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset fuzz >/dev/null

@@ -8,6 +8,10 @@
 # a window; the sample drive's links stay inside the sample and it has no
 # output folder to write into; installed into a scratch dpkg root and purged,
 # nothing of it is left; lintian reports no error (its warnings are printed).
+# The Wine launcher's package quorin-wine beside it, when built: it depends on
+# the same version of quorin and on Wine, holds the launcher (stripped), the
+# install command and its manual page, and lintian reports no error; quorin
+# itself does not pull in Wine.
 #
 #   tests/package/check-deb.sh build-release/quorin_1.0.42+g1a2b3c4_amd64.deb
 set -u
@@ -64,6 +68,14 @@ for recommended in xdg-utils shared-mime-info desktop-file-utils cups-client; do
     check "Recommends names $recommended: $(field Recommends)" contains ", $(field Recommends)," ", $recommended,"
 done
 expect "Suggests" cups "$(field Suggests)"
+# apt show's text says what the program does: page printers get pages, the
+# viewer is Quorin's own, which shows the pages the printer prints.
+description=$(field Description | tr '\n' ' ' | tr -s ' ')
+expect "Description's summary" "prints or views the suite's last report spool file" \
+    "$(field Description | head -n 1)"
+for phrase in "drawn as PDF pages" "to a page printer" "to its report viewer, which shows the report's pages as the printer prints them"; do
+    check "Description says: $phrase" contains "$description" "$phrase"
+done
 expect "conffiles" /etc/quorin/dosdevices.example "$(dpkg-deb --info "$deb" conffiles)"
 for path in ./usr/bin/quorin ./usr/share/man/man1/quorin.1.gz ./usr/share/mime/packages/quorin.xml \
     ./usr/share/applications/quorin-viewer.desktop \
@@ -160,6 +172,38 @@ lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1
 status=$?
 grep -v '^running with root privileges' "$tmp/lintian"
 check "lintian reports no error" test "$status" -eq 0 -a -z "$(grep '^E: ' "$tmp/lintian")"
+
+wine_deb="$(dirname "$deb")/quorin-wine_${version}_${arch}.deb"
+echo "== $wine_deb"
+for relation in Depends Recommends Suggests; do
+    check "quorin's $relation do not name Wine: $(field $relation)" \
+        test -z "$(field $relation | grep -i wine)"
+done
+if [ -f "$wine_deb" ]; then
+    wine_field() { dpkg-deb --field "$wine_deb" "$1"; }
+    expect "quorin-wine Package" quorin-wine "$(wine_field Package)"
+    expect "quorin-wine Version" "$version" "$(wine_field Version)"
+    for dependency in "quorin (= $version)" "wine (>= 8.0)" "wine64 (>= 8.0)"; do
+        check "quorin-wine Depends names $dependency: $(wine_field Depends)" \
+            contains ", $(wine_field Depends)," ", $dependency,"
+    done
+    dpkg-deb --contents "$wine_deb" | awk '{print $6}' >"$tmp/wine-paths"
+    for path in ./usr/lib/quorin/quorin-launcher.exe.so ./usr/bin/quorin-wine-install \
+        ./usr/share/man/man1/quorin-wine-install.1.gz; do
+        check "quorin-wine holds $path" grep -qxF -- "$path" "$tmp/wine-paths"
+    done
+    check "quorin-wine holds nothing of quorin" test -z "$(grep -xF ./usr/bin/quorin "$tmp/wine-paths")"
+    dpkg -x "$wine_deb" "$tmp/wine-root"
+    description=$(file -b "$tmp/wine-root/usr/lib/quorin/quorin-launcher.exe.so")
+    check "the launcher is stripped: $description" contains "$description" ", stripped"
+    check "quorin-wine-install --help answers" "$tmp/wine-root/usr/bin/quorin-wine-install" --help
+    lintian --fail-on error "$wine_deb" >"$tmp/lintian" 2>&1
+    status=$?
+    grep -v '^running with root privileges' "$tmp/lintian"
+    check "lintian reports no error for quorin-wine" test "$status" -eq 0 -a -z "$(grep '^E: ' "$tmp/lintian")"
+else
+    echo "no quorin-wine package beside the package (built without winegcc)"
+fi
 
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

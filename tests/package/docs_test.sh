@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# The manual page and the package's changelog: the page renders without a
-# warning (as groff and man check it), names the project's version (VERSION
-# in CMakeLists.txt, without the commit count the package adds) and every
-# environment variable the program reads; the changelog's latest entry is the
-# project's version.
+# The manual pages and the package's changelog: the pages (quorin(1) and
+# quorin-wine-install(1)) render without a warning (as groff and man check
+# them) and name the project's version (VERSION in CMakeLists.txt, without
+# the commit count the package adds); quorin(1) names every environment
+# variable the program reads; the changelog's latest entry is the project's
+# version.
 set -u
 : "${QUORIN_SOURCE_DIR:?}" "${QUORIN_PROJECT_VERSION:?}"
 page="$QUORIN_SOURCE_DIR/docs/quorin.1"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-warnings=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
-[ -z "$warnings" ] || fail "groff -ww warns:"$'\n'"$warnings"
-# The check that lintian makes.
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-    man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "man --warnings warns:"$'\n'"$warnings"
-
-th=$(grep -m1 '^\.TH ' "$page")
-[[ "$th" == *"\"Quorin $QUORIN_PROJECT_VERSION\""* ]] || fail "the .TH line does not name Quorin $QUORIN_PROJECT_VERSION: $th"
+for manual in "$page" "$QUORIN_SOURCE_DIR/docs/quorin-wine-install.1"; do
+    name=$(basename "$manual")
+    warnings=$(groff -ww -man -Tutf8 -z "$manual" 2>&1)
+    [ -z "$warnings" ] || fail "$name: groff -ww warns:"$'\n'"$warnings"
+    # The check that lintian makes.
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$name: man --warnings warns:"$'\n'"$warnings"
+    th=$(grep -m1 '^\.TH ' "$manual")
+    [[ "$th" == *"\"Quorin $QUORIN_PROJECT_VERSION\""* ]] ||
+        fail "$name: the .TH line does not name Quorin $QUORIN_PROJECT_VERSION: $th"
+done
 
 # Every variable that the sources read by name is documented under
 # ENVIRONMENT.

@@ -1,0 +1,339 @@
+/* quorin-launcher: Quorin as a Windows program, for programs that run under
+ * Wine and start their printing program the Windows way (CreateProcess,
+ * WinExec, ShellExecuteEx of C:\...\QUORIN.EXE), wait for it and read its
+ * exit code.
+ *
+ * A Winelib program: Wine runs it as a real Windows process (so the caller
+ * gets a process handle to wait on), and it is a Linux program too, so it
+ * starts the Linux program itself:
+ *
+ *  - the program is $QUORIN_PROGRAM when that is set, else the Quorin
+ *    installed beside the launcher: the launcher lives in PREFIX/lib/quorin/
+ *    (behind any link to it), the program is PREFIX/bin/quorin;
+ *  - its current folder is the caller's Windows current folder as a Linux
+ *    path; a current folder with none (a network path) is an error;
+ *  - its arguments are the launcher's, as UTF-8;
+ *  - its environment is the session's, without the variables Wine's loader
+ *    sets for itself; WINEPREFIX is kept, or set to the prefix the launcher
+ *    runs in, so the program reads the prefix's drive map (dosdevices);
+ *  - the launcher ends with the program's exit code, 128 + the signal when
+ *    a signal ended it, 127 when it could not be started (after a message
+ *    box that names the program and the fix: the caller may hide standard
+ *    error).
+ *
+ * While the program runs the launcher waits for it in a thread of its own
+ * and keeps its message queue served, without polling: a caller that waits
+ * for it to become idle (WaitForInputIdle, which ShellExecuteEx does) goes
+ * on at once.
+ *
+ * Exit codes of its own: 127 program not started, 126 no Linux current
+ * folder, 125 a system failure of the launcher itself. */
+#include <windows.h>
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+enum {
+    EXIT_NOT_STARTED = 127,
+    EXIT_NO_FOLDER = 126,
+    EXIT_LAUNCHER_FAILED = 125,
+};
+
+static const WCHAR caption[] = L"Quorin";
+
+/* Text as UTF-8 in a new heap block (free), or NULL. */
+static char *to_utf8(const WCHAR *text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    if (size <= 0)
+        return NULL;
+    char *utf8 = malloc((size_t)size);
+    if (utf8 && WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, size, NULL, NULL) != size) {
+        free(utf8);
+        return NULL;
+    }
+    return utf8;
+}
+
+/* UTF-8 text as UTF-16 in a new heap block (free), or NULL. */
+static WCHAR *from_utf8(const char *text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
+    if (size <= 0)
+        return NULL;
+    WCHAR *wide = malloc((size_t)size * sizeof(WCHAR));
+    if (wide && MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, size) != size) {
+        free(wide);
+        return NULL;
+    }
+    return wide;
+}
+
+/* The Quorin installed beside the launcher (PREFIX/lib/quorin/launcher ->
+ * PREFIX/bin/quorin), found from the launcher's own file with its links
+ * resolved; /usr/bin/quorin when that cannot be found. */
+static const char *installed_program(void) {
+    static char program[PATH_MAX + 32];
+    static const char fallback[] = "/usr/bin/quorin";
+    Dl_info info;
+    char self[PATH_MAX];
+    if (!dladdr((void *)installed_program, &info) || !info.dli_fname ||
+        !realpath(info.dli_fname, self))
+        return fallback;
+    /* Two folders up from the launcher's folder. */
+    for (int up = 0; up < 3; ++up) {
+        char *slash = strrchr(self, '/');
+        if (!slash || slash == self)
+            return fallback;
+        *slash = '\0';
+    }
+    snprintf(program, sizeof program, "%s/bin/quorin", self);
+    return program;
+}
+
+/* Says MESSAGE (UTF-8) on standard error and in an error box. */
+static void report(const char *message) {
+    fprintf(stderr, "quorin-launcher: %s\n", message);
+    fflush(stderr);
+    WCHAR *text = from_utf8(message);
+    MessageBoxW(NULL, text ? text : L"Quorin could not be started.", caption,
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    free(text);
+}
+
+/* The Linux path of a Windows path, in a new heap block (free), or NULL when
+ * it has none. */
+static char *unix_path(const WCHAR *windows_path) {
+    char *wine_owned = wine_get_unix_file_name(windows_path);
+    if (!wine_owned)
+        return NULL;
+    char *path = strdup(wine_owned);
+    HeapFree(GetProcessHeap(), 0, wine_owned);
+    return path;
+}
+
+/* The Windows current folder as a Linux path, or NULL when it has none. */
+static char *current_folder(char **windows_folder) {
+    *windows_folder = NULL;
+    const DWORD size = GetCurrentDirectoryW(0, NULL);
+    if (size == 0)
+        return NULL;
+    WCHAR *folder = malloc(size * sizeof(WCHAR));
+    if (!folder)
+        return NULL;
+    char *path = NULL;
+    if (GetCurrentDirectoryW(size, folder) > 0) {
+        *windows_folder = to_utf8(folder);
+        path = unix_path(folder);
+    }
+    free(folder);
+    return path;
+}
+
+/* Whether the environment entry ENTRY ("NAME=VALUE") is one Wine's loader
+ * sets for its own processes: the program is no Wine process. */
+static int wine_loader_variable(const char *entry) {
+    static const char *const names[] = {
+        "WINELOADER",           "WINELOADERNOEXEC",      "WINEPRELOADRESERVE",
+        "WINEPRELOADREMAPVDSO", "WINEPRELOADREMAPSTACK", "WINEDLLPATH",
+        "WINEDLLDIR",           "WINESERVERSOCKET",      "WINEUNIXCP",
+        "WINEUSERLOCALE",       "WINEUSERNAME",          "WINEHOMEDIR",
+        "WINECONFIGDIR",        "WINEDATADIR",           "WINEBUILDDIR",
+    };
+    for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+        const size_t length = strlen(names[i]);
+        if (strncmp(entry, names[i], length) != 0)
+            continue;
+        /* WINEDLLDIR0, WINEDLLDIR1, ... */
+        const char *rest = entry + length;
+        if (strcmp(names[i], "WINEDLLDIR") == 0)
+            while (*rest >= '0' && *rest <= '9')
+                ++rest;
+        if (*rest == '=')
+            return 1;
+    }
+    return 0;
+}
+
+/* The prefix the launcher runs in, as a Linux path (from the Windows
+ * environment's WINECONFIGDIR, which Wine sets for its processes), or NULL. */
+static char *running_prefix(void) {
+    WCHAR config[MAX_PATH * 4];
+    const DWORD length = GetEnvironmentVariableW(L"WINECONFIGDIR", config, MAX_PATH * 4);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return NULL;
+    return unix_path(config);
+}
+
+/* The program's environment: the session's without Wine's loader variables,
+ * with WINEPREFIX set when it was not. NULL when out of memory. */
+static char **program_environment(char **prefix_entry) {
+    size_t count = 0;
+    for (char **e = environ; *e; ++e)
+        ++count;
+    char **env = calloc(count + 2, sizeof(char *));
+    if (!env)
+        return NULL;
+    size_t used = 0;
+    int has_prefix = 0;
+    for (char **e = environ; *e; ++e) {
+        if (wine_loader_variable(*e))
+            continue;
+        if (strncmp(*e, "WINEPREFIX=", 11) == 0)
+            has_prefix = 1;
+        env[used++] = *e;
+    }
+    *prefix_entry = NULL;
+    if (!has_prefix) {
+        char *prefix = running_prefix();
+        if (prefix) {
+            *prefix_entry = malloc(strlen(prefix) + sizeof("WINEPREFIX="));
+            if (*prefix_entry) {
+                strcpy(*prefix_entry, "WINEPREFIX=");
+                strcat(*prefix_entry, prefix);
+                env[used++] = *prefix_entry;
+            }
+            free(prefix);
+        }
+    }
+    env[used] = NULL;
+    return env;
+}
+
+struct child {
+    pid_t pid;
+    int status;
+    int wait_errno;
+    HANDLE ended;
+};
+
+/* The waiting thread: reaps the program, then signals the main thread. */
+static DWORD WINAPI wait_for_program(void *parameter) {
+    struct child *child = parameter;
+    pid_t reaped;
+    do
+        reaped = waitpid(child->pid, &child->status, 0);
+    while (reaped < 0 && errno == EINTR);
+    child->wait_errno = reaped < 0 ? errno : 0;
+    SetEvent(child->ended);
+    return 0;
+}
+
+/* Serves the message queue until the program has ended. */
+static void serve_until(HANDLE ended) {
+    MSG message;
+    /* Makes the queue, so a caller's WaitForInputIdle sees the launcher idle. */
+    PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE);
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &ended, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED)
+            return;
+        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+int wmain(int argc, WCHAR **argv) {
+    char message[4096];
+    const char *program = getenv("QUORIN_PROGRAM");
+    if (!program || !*program)
+        program = installed_program();
+
+    char *windows_folder = NULL;
+    char *folder = current_folder(&windows_folder);
+    if (!folder) {
+        snprintf(message, sizeof message,
+                 "The current folder %s has no Linux path (a network folder?), so %s cannot be "
+                 "started in it. Start it from a folder on one of the prefix's drives.",
+                 windows_folder ? windows_folder : "(unknown)", program);
+        report(message);
+        return EXIT_NO_FOLDER;
+    }
+
+    char **args = calloc((size_t)argc + 1, sizeof(char *));
+    if (!args) {
+        report("Out of memory.");
+        return EXIT_LAUNCHER_FAILED;
+    }
+    args[0] = (char *)program;
+    for (int i = 1; i < argc; ++i) {
+        args[i] = to_utf8(argv[i]);
+        if (!args[i]) {
+            snprintf(message, sizeof message, "Argument %d cannot be given as UTF-8.", i);
+            report(message);
+            return EXIT_LAUNCHER_FAILED;
+        }
+    }
+
+    char *prefix_entry = NULL;
+    char **env = program_environment(&prefix_entry);
+    if (!env) {
+        report("Out of memory.");
+        return EXIT_LAUNCHER_FAILED;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    sigset_t all_default, none;
+    sigfillset(&all_default);
+    sigemptyset(&none);
+    /* The program starts with the signals' default actions and none blocked,
+     * not with Wine's handlers and masks. */
+    if (posix_spawn_file_actions_init(&actions) != 0 || posix_spawnattr_init(&attributes) != 0 ||
+        posix_spawn_file_actions_addchdir_np(&actions, folder) != 0 ||
+        posix_spawnattr_setsigdefault(&attributes, &all_default) != 0 ||
+        posix_spawnattr_setsigmask(&attributes, &none) != 0 ||
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) !=
+            0) {
+        report("The program's start could not be prepared (posix_spawn).");
+        return EXIT_LAUNCHER_FAILED;
+    }
+
+    struct child child = {0, 0, 0, NULL};
+    const int failed = posix_spawn(&child.pid, program, &actions, &attributes, args, env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        if (failed == ENOENT && access(folder, X_OK) != 0)
+            snprintf(message, sizeof message, "%s could not be started in the folder %s (%s): %s.",
+                     program, windows_folder ? windows_folder : "(unknown)", folder,
+                     strerror(failed));
+        else
+            snprintf(message, sizeof message,
+                     "%s could not be started: %s.\n\nInstall the quorin package, or set "
+                     "QUORIN_PROGRAM to the Quorin program to run.",
+                     program, strerror(failed));
+        report(message);
+        return EXIT_NOT_STARTED;
+    }
+
+    child.ended = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE waiter = child.ended ? CreateThread(NULL, 0, wait_for_program, &child, 0, NULL) : NULL;
+    if (!waiter) {
+        /* Nothing to serve messages with: wait here. */
+        wait_for_program(&child);
+    } else {
+        serve_until(child.ended);
+        WaitForSingleObject(waiter, INFINITE);
+        CloseHandle(waiter);
+    }
+    if (child.wait_errno != 0) {
+        snprintf(message, sizeof message, "Waiting for %s (pid %d) failed: %s.", program,
+                 (int)child.pid, strerror(child.wait_errno));
+        report(message);
+        return EXIT_LAUNCHER_FAILED;
+    }
+    if (WIFSIGNALED(child.status))
+        return 128 + WTERMSIG(child.status);
+    return WEXITSTATUS(child.status);
+}
