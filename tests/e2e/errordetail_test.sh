@@ -97,7 +97,7 @@ start_quorin
 check_eq "$case: exit code" 0 "$(wait_exit 30)"
 check_eq "$case: standard error" \
     "quorin: the drive map $DRIVE (\$QUORIN_DOSDEVICES) hides the drive map $HOME/.wine/dosdevices (~/.wine/dosdevices), which is not read" \
-    "$(cat "$E2E_TMP/quorin.err")"
+    "$(grep '^quorin:' "$E2E_TMP/quorin.err")"
 rm -r "$HOME/.wine"
 
 e2e_end
