@@ -147,9 +147,20 @@ struct CupsJob::Private {
         if (!pins.empty()) {
             const auto known = pages::pinsByName(pins);
             if (!known)
-                throw EPrinter("The option quorin-pins=" + pins + " of the queue " + queue +
+                throw EPrinter("The option quorin-pins=" + pins + " of the queue " + queue() +
                                " is none of 9, 24");
             options.pins = *known;
+        }
+        // quorin-forms-per-sheet=1: every short form (a label) on a sheet of
+        // its own; N: at most N one under another (reportdocument.h).
+        const std::string forms = optionOf(dest, "quorin-forms-per-sheet");
+        if (!forms.empty()) {
+            int n = 0;
+            const auto [end, error] = std::from_chars(forms.data(), forms.data() + forms.size(), n);
+            if (error != std::errc() || end != forms.data() + forms.size() || n < 0)
+                throw EPrinter("The option quorin-forms-per-sheet=" + forms + " of the queue " +
+                               queue() + " is no number of forms");
+            options.formsPerSheet = n;
         }
         // The media that the user's or the queue's options name (lp's
         // "media=A4,Tray1" may name a source beside it), else the queue's
@@ -166,21 +177,37 @@ struct CupsJob::Private {
             }
             at = end + 1;
         }
-        // quorin-forms-per-sheet=1: every short form (a label) on a sheet of
-        // its own; N: at most N one under another (reportdocument.h).
-        const std::string forms = optionOf(dest, "quorin-forms-per-sheet");
-        if (!forms.empty()) {
-            int n = 0;
-            const auto [end, error] = std::from_chars(forms.data(), forms.data() + forms.size(), n);
-            if (error != std::errc() || end != forms.data() + forms.size() || n < 0)
-                throw EPrinter("The option quorin-forms-per-sheet=" + forms + " of the queue " +
-                               queue + " is no number of forms");
-            options.formsPerSheet = n;
-        }
         cups_size_t size{};
         if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])
             options.media = size.media;
         return options;
+    }
+
+    // Connects to SERVER's scheduler and looks QUEUE up: its description,
+    // its options (the user's lpoptions included) and what it supports.
+    void connect(std::string_view server, std::string_view queueName) {
+        const bool ownScheduler = isDefaultScheduler(server);
+        host = ownScheduler ? std::string(cupsServer()) : std::string(server);
+        place.server = std::string(server);
+        place.address = ownScheduler ? schedulerAddress() : host + ":" + std::to_string(ippPort());
+        place.queue = std::string(queueName);
+        http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                            nullptr);
+        if (!http) {
+            const int err = errno;
+            throw CupsError::unreachable(place, "connect for", err ? std::strerror(err) : "");
+        }
+        dest = cupsGetNamedDest(http, place.queue.c_str(), nullptr);
+        if (!dest) {
+            const ipp_status_t status = cupsLastError();
+            if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+                throw CupsError::ofStatus(place, "look up", IPP_STATUS_ERROR_NOT_FOUND,
+                                          cupsLastErrorString());
+            throw CupsError::lastRequest(place, "look up");
+        }
+        info = cupsCopyDestInfo(http, dest);
+        if (!info)
+            throw CupsError::lastRequest(place, "ask about");
     }
 
     void startDocument(const char *format) {
@@ -197,32 +224,9 @@ int CupsJob::codeForStatus(int ippStatus) {
 
 CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_view title)
     : d(std::make_unique<Private>()) {
-    const bool ownScheduler = isDefaultScheduler(server);
-    d->host = ownScheduler ? std::string(cupsServer()) : std::string(server);
-    d->place.server = std::string(server);
-    d->place.address =
-        ownScheduler ? schedulerAddress() : d->host + ":" + std::to_string(ippPort());
-    d->place.queue = std::string(queue);
     d->title = std::string(title);
-    PasswordPrompt::askFor(d->place.server, d->place.queue);
-    d->http = httpConnect2(d->host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           30000, nullptr);
-    if (!d->http) {
-        const int err = errno;
-        throw CupsError::unreachable(d->place, "connect for", err ? std::strerror(err) : "");
-    }
-
-    d->dest = cupsGetNamedDest(d->http, d->place.queue.c_str(), nullptr);
-    if (!d->dest) {
-        const ipp_status_t status = cupsLastError();
-        if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
-            throw CupsError::ofStatus(d->place, "look up", IPP_STATUS_ERROR_NOT_FOUND,
-                                      cupsLastErrorString());
-        throw CupsError::lastRequest(d->place, "look up");
-    }
-    d->info = cupsCopyDestInfo(d->http, d->dest);
-    if (!d->info)
-        throw CupsError::lastRequest(d->place, "ask about");
+    PasswordPrompt::askFor(std::string(server), std::string(queue));
+    d->connect(server, queue);
     d->gatherOptions();
 
     if (decideOutput(d->http, d->dest, d->info, d->place) == QueueOutput::Pages) {
@@ -248,22 +252,9 @@ CupsJob::CupsJob(std::string_view server, std::string_view queue, std::string_vi
 
 CupsJob::Plan CupsJob::plan(std::string_view server, std::string_view queue) {
     Private p;
-    p.host = isDefaultScheduler(server) ? std::string(cupsServer()) : std::string(server);
-    p.queue = std::string(queue);
-    p.http = httpConnect2(p.host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                          nullptr);
-    if (!p.http)
-        throw EInOutError(IoCode::BadNetPath);
-    p.dest = cupsGetNamedDest(p.http, p.queue.c_str(), nullptr);
-    if (!p.dest) {
-        const ipp_status_t status = cupsLastError();
-        throw EInOutError(status <= IPP_STATUS_OK_EVENTS_COMPLETE ? 67 : codeForStatus(status));
-    }
-    p.info = cupsCopyDestInfo(p.http, p.dest);
-    if (!p.info)
-        throw EInOutError(codeForStatus(cupsLastError()));
+    p.connect(server, queue);
     Plan plan;
-    plan.pages = outputFor(p.queue, p.facts()) == QueueOutput::Pages;
+    plan.pages = decideOutput(p.http, p.dest, p.info, p.place) == QueueOutput::Pages;
     plan.options = p.renderOptions();
     return plan;
 }
