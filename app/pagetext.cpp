@@ -27,7 +27,7 @@ PageText::PageText(const pages::ReportDocument &document, int page) : m_page(pag
     std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    const QPointF origin = pages::ReportDocument::paperOrigin();
+    const QPointF origin = document.paperOrigin();
     const double scale = document.pageScale(page) * pages::kPointsPerUnit;
     const double height = document.pageScale(page) * pages::kGlyphPoints;
     auto cellOf = [&](std::int64_t x, int y, int width) {

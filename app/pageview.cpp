@@ -242,7 +242,7 @@ void PageView::paintEvent(QPaintEvent *event) {
         painter.translate(area.topLeft());
         painter.scale(m_zoom, m_zoom);
         painter.save();
-        const QPointF origin = pages::ReportDocument::paperOrigin();
+        const QPointF origin = m_document->paperOrigin();
         painter.translate(origin);
         const double scale = m_document->pageScale(index);
         painter.scale(scale, scale);

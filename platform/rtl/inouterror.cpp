@@ -66,6 +66,7 @@ int EInOutError::codeFromErrno(int err, bool folderMissing) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case EBUSY:
         return codeOf(IoCode::AccessDenied);
     case ETXTBSY:
     case EAGAIN:

@@ -63,11 +63,20 @@ public:
         return e;
     }
 
+    // A code of the channel's own, with the Linux error that stands for its
+    // cause in the detail (e.g. 206 with ENAMETOOLONG).
+    static EInOutError withCause(int code, int err) {
+        EInOutError e(code);
+        e.m_errno = err;
+        return e;
+    }
+
     // Maps a Linux errno value to a Windows-style code:
     //   ENOENT                       2, or 3 when a folder on the way is missing
     //   ENOTDIR, ENAMETOOLONG, ELOOP 3
     //   EMFILE, ENFILE               4
     //   EACCES, EPERM, EROFS, EISDIR 5
+    //   EBUSY                        5   (a port another program holds)
     //   ETXTBSY, EAGAIN               32  (sharing violation)
     //   ENOSPC, EDQUOT, EFBIG        101
     //   ENXIO, ENODEV                21  (device not ready)

@@ -74,7 +74,12 @@ int render(std::vector<std::string> args, std::string &error) {
     ::unlink(name);
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(capture, STDERR_FILENO);
-    const std::optional<int> code = runRenderCommand(argc, argv.data());
+    std::optional<int> code;
+    try {
+        code = runRenderCommand(parseCommandLine(argc, argv.data()), argv.data());
+    } catch (const UsageError &e) {
+        code = reportUsageError(e);
+    }
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);

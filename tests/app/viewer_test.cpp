@@ -124,7 +124,7 @@ TEST(ScreenPagePainter, UnderlinesLieWhereThePdfPutsThem) {
         QPainter painter(&screen);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         painter.scale(zoom, zoom);
-        painter.translate(pages::ReportDocument::paperOrigin());
+        painter.translate(document.paperOrigin());
         const double scale = document.pageScale(0);
         painter.scale(scale, scale);
         ScreenPagePainter pagePainter(painter);
