@@ -133,8 +133,12 @@ Prepared prepare(int argc, const char *const *argv) {
             continue;
         }
         QString written = QStringLiteral("--") + QLatin1String(row->name);
-        if (eq != std::string_view::npos)
+        if (eq != std::string_view::npos) {
             written += text.mid(qsizetype(eq));
+        } else if (*row->value && i + 1 < argc && argv[i + 1]) {
+            // The next argument is the value, whatever it looks like ("-1").
+            written += QLatin1Char('=') + QString::fromLocal8Bit(argv[++i]);
+        }
         out.arguments << written;
     }
     return out;
@@ -337,9 +341,10 @@ std::string helpText() {
         options += wrapped(shown, 17, row.help);
     }
     return "Usage: quorin [OPTION]\n"
-           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME] [--pins N]\n"
-           "                [--forms-per-sheet N]\n"
-           "  or:  quorin --view REPORT [--charset NAME] [--media NAME] [--pins N]\n"
+           "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]\n"
+           "                [--pins N] [--forms-per-sheet N]\n"
+           "  or:  quorin --view REPORT [--charset NAME] [--media NAME]\n"
+           "                [--pins N] [--forms-per-sheet N]\n"
            "  or:  quorin --diagnose\n"
            "Print the last report that the suite left in its spool folder (Tmp*.IMP):\n"
            "ask where it should go, then copy it raw to a printer port, a shared\n"

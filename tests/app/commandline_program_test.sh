@@ -36,8 +36,10 @@ expect "--help: nothing on standard error" "" "$(cat "$tmp/err")"
 
 expect "--help: the usage lines of every mode" \
     "$(printf '%s\n' "  or:  quorin --render REPORT OUT.pdf [--charset NAME] [--media NAME]" \
-        "  or:  quorin --view REPORT [--charset NAME] [--media NAME]" "  or:  quorin --diagnose")" \
-    "$(sed -n '2,4p' "$tmp/out")"
+        "                [--pins N] [--forms-per-sheet N]" \
+        "  or:  quorin --view REPORT [--charset NAME] [--media NAME]" \
+        "                [--pins N] [--forms-per-sheet N]" "  or:  quorin --diagnose")" \
+    "$(sed -n '2,6p' "$tmp/out")"
 
 # The same words for the same fault in every mode, before any display.
 for mode in "--render a.IMP b.pdf" "--view a.IMP"; do

@@ -779,7 +779,7 @@ TEST(CopiaSpool, RefusedNamesSayWhyInTheirDetail) {
         {"out?.prn", 123, "a name Windows cannot create"},
         {"out.txt:stream", 123, "a stream name"},
         {"C:\\spool\\SAIDA\\", 123, "a final separator"},
-        {"Q:\\out.prn", 3, "no such drive"},
+        {"Q:\\out.prn", 3, "drive Q: is not mapped"},
         {"\\\\srv", 3, "incomplete network name"},
         {"\\\\..\\x", 53, "no such server"},
         {"\\\\srv\\..", 67, "no such share"},

@@ -90,7 +90,9 @@ mkdir -p "$CDRIVE/SAIDA"
 printf 'cinco\r\n' >"$CDRIVE/Tmp5.IMP"
 make_report "$CDRIVE/Tmp-9.IMP"
 printf 'oculto\r\n' >"$CDRIVE/Tmp99.IMP"
-setfattr -n user.DOSATTRIB -v 0x00050005001100000022000000000000000000000000e0b3c0d3d8d901 \
+# Samba's own bytes for it (ndr_pack of xattr.DOSATTRIB, version 5, hidden
+# and archive: tests/platform/fixtures/dosattrib/v5-hidden-archive.bin).
+setfattr -n user.DOSATTRIB -v "0x$(od -An -v -tx1 "$QUORIN_SOURCE_DIR/tests/platform/fixtures/dosattrib/v5-hidden-archive.bin" | tr -d ' \n')" \
     "$CDRIVE/Tmp99.IMP"
 check "which report: the hidden mark is set" \
     eval 'getfattr -n user.DOSATTRIB "$CDRIVE/Tmp99.IMP" >/dev/null 2>&1'

@@ -136,7 +136,8 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset,
                                              "\nin the pass: " + describe(before));
     }
     // 3. The document's count.
-    const ReportDocument document(report, {charset, "A4", pins});
+    // Each form on a sheet of its own: the count is the printer's ejections.
+    const ReportDocument document(report, {charset, "A4", pins, 1});
     FUZZ_CHECK(std::size_t(document.pageCount()) == pages,
                "the document counts " + std::to_string(document.pageCount()) + " pages, not " +
                    std::to_string(pages));
