@@ -32,34 +32,51 @@ std::string pointerLine(const std::string &linuxPath) {
     std::string line;
     TextEncoding encoding = TextEncoding::Bytes;
     std::size_t width = 1;
-    bool first = true, ended = false;
-    char buffer[4096];
-    while (!ended) {
-        const std::size_t n = file.read(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        std::string_view chunk(buffer, n);
-        if (first) {
-            first = false;
-            encoding = textEncodingOf(chunk);
-            chunk.remove_prefix(byteOrderMarkSize(encoding));
-            if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
-                width = 2;
-        }
+    bool ended = false;
+    // Takes the next bytes of the line; true once its end is found.
+    const auto take = [&](std::string_view chunk) {
         const std::size_t before = line.size();
         line.append(chunk);
+        bool end = false;
         for (std::size_t i = before - before % width; i + width <= line.size(); i += width) {
             const char c = line[encoding == TextEncoding::Utf16BE ? i + 1 : i];
             const bool high = width == 2 && line[encoding == TextEncoding::Utf16BE ? i : i + 1];
             if (!high && (c == '\r' || c == '\x1a')) {
                 line.resize(i);
-                ended = true;
+                end = true;
                 break;
             }
         }
         if (line.size() / width > PointerLineMax)
             throw EInOutError(IoCode::PathNotFound);
+        return end;
+    };
+    // The mark is told from the file's first three bytes, however few one
+    // read gives.
+    std::string head;
+    bool known = false;
+    const auto learn = [&] {
+        known = true;
+        encoding = textEncodingOf(head);
+        if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
+            width = 2;
+        return take(std::string_view(head).substr(byteOrderMarkSize(encoding)));
+    };
+    char buffer[4096];
+    while (!ended) {
+        const std::size_t n = file.read(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (known) {
+            ended = take({buffer, n});
+            continue;
+        }
+        head.append(buffer, n);
+        if (head.size() >= 3)
+            ended = learn();
     }
+    if (!known)
+        learn();
     file.close();
     if (width == 2)
         return textFileContent(

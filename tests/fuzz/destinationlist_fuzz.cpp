@@ -28,6 +28,7 @@
 //   4. DeviceName of the whole input, and of every line, is the model's.
 #include "dialogs/listadestinos.h"
 #include "fuzzsupport.h"
+#include "platform/rtl/ansitext.h"
 #include "tests/dialogs/vectorlist.h"
 
 #include <cstddef>
@@ -132,10 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         list.Phase1();
         FUZZ_CHECK(list.FromFile(), "C:\\Printers.txt was not found");
         list.Phase3();
-        std::vector<std::string> withPreview = lines;
+        // The file's text after its byte-order mark (UTF-16 as UTF-8), then
+        // the line rules.
+        const std::vector<std::string> fileLines = modelLines(textFileContent(content));
+        std::vector<std::string> withPreview = fileLines;
         withPreview.emplace_back("VISUALIZAR");
         checkList(display.items, withPreview, "display list from the file");
-        checkList(devices.items, lines, "device list from the file");
+        checkList(devices.items, fileLines, "device list from the file");
     }
 
     // 3. the lines as a printer list

@@ -9,11 +9,13 @@
 //              limit is crossed from both sides; the filler byte is the first
 //              byte after the flag byte
 //
-// The model: every byte up to, not including, the first CR or Ctrl-Z, or to
-// the end of the file; a line longer than PointerLineMax fails with
+// The model: after a byte-order mark (UTF-8 dropped; UTF-16 read by units and
+// given as UTF-8), every byte up to, not including, the first CR or Ctrl-Z,
+// or to the end of the file; a line longer than PointerLineMax fails with
 // EInOutError 3. Anything else thrown, or any other line, is a failure.
 #include "app/core/spoollookup.h"
 #include "fuzzsupport.h"
+#include "platform/rtl/ansitext.h"
 #include "platform/rtl/inouterror.h"
 
 #include <cstddef>
@@ -29,6 +31,28 @@ namespace {
 
 // The expected line, or nullopt when the read must fail with code 3.
 std::optional<std::string> modelLine(std::string_view file) {
+    // UTF-16 by its mark: 16-bit units up to a CR or Ctrl-Z unit, then the
+    // units as UTF-8 text.
+    const bool little = file.starts_with("\xFF\xFE"), big = file.starts_with("\xFE\xFF");
+    if (little || big) {
+        const std::string mark(file.substr(0, 2));
+        file.remove_prefix(2);
+        std::string units;
+        for (std::size_t i = 0; i < file.size(); i += 2) {
+            if (i + 1 < file.size()) {
+                const char low = file[little ? i : i + 1], high = file[little ? i + 1 : i];
+                if (high == 0 && (low == '\r' || low == '\x1a'))
+                    break;
+            }
+            units += file.substr(i, 2);
+        }
+        if (units.size() / 2 > PointerLineMax)
+            return std::nullopt;
+        return textFileContent(mark + units);
+    }
+    // A UTF-8 mark is dropped.
+    if (file.starts_with("\xEF\xBB\xBF"))
+        file.remove_prefix(3);
     std::string line;
     for (char c : file) {
         if (c == '\r' || c == '\x1a')
