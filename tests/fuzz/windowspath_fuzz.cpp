@@ -57,6 +57,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace quorin;
@@ -108,6 +109,21 @@ bool modelValid(std::string_view component) {
         if (c < 32 || std::string_view("<>:\"|*?\\/").find(char(c)) != std::string_view::npos)
             return false;
     return true;
+}
+
+// `text` with the superscripts one, two and three (Windows-1252 or UTF-8),
+// which Windows takes as a COM or LPT digit, as plain digits.
+std::string plainDigits(std::string text) {
+    for (const auto &[from, to] : {std::pair<std::string, char>{"\xc2\xb9", '1'},
+                                   {"\xc2\xb2", '2'},
+                                   {"\xc2\xb3", '3'},
+                                   {"\xb9", '1'},
+                                   {"\xb2", '2'},
+                                   {"\xb3", '3'}}) {
+        for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), 1, to);
+    }
+    return text;
 }
 
 bool isReserved(const std::string &device) {
@@ -164,7 +180,7 @@ Expected model(std::string_view name, const std::string &currentRoot) {
         end = 0;
         while (end < rest.size() && !isSeparator(rest[end]))
             ++end;
-        const std::string_view share = rest.substr(0, end);
+        std::string_view share = rest.substr(0, end);
         rest.remove_prefix(end);
         if (server.empty() || share.empty())
             return failing(3);
@@ -174,6 +190,12 @@ Expected model(std::string_view name, const std::string &currentRoot) {
             return failing(67);
         if (!modelValid(server) || !modelValid(share))
             return failing(123);
+        // Outside "\\?\" a share's trailing blanks and dots are dropped,
+        // unless it has nothing else.
+        if (!longPath && share.find_first_not_of(" .") != std::string_view::npos) {
+            while (share.back() == ' ' || share.back() == '.')
+                share.remove_suffix(1);
+        }
         // Server and share names are matched case-blind (wildcard.h).
         if (fs::caseBlindEqual(server, "srv") && fs::caseBlindEqual(share, "share"))
             e.root = drives().root("shared");
@@ -269,7 +291,8 @@ std::string run(const std::vector<std::string_view> &names) {
                        ", expected " + std::to_string(expected.nameError));
         const std::optional<std::string> &device = classified.device();
         if (device)
-            FUZZ_CHECK(isReserved(*device) && lower(name).find(*device) != std::string::npos,
+            FUZZ_CHECK(isReserved(*device) &&
+                           plainDigits(lower(name)).find(*device) != std::string::npos,
                        "classify(" + shown + ") names the device " + escaped(*device));
         FUZZ_CHECK(!device || fileSystem.map().device(*device).has_value(),
                    "the map has no target for the device of " + shown);
