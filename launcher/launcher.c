@@ -11,7 +11,9 @@
  *    installed beside the launcher: the launcher lives in PREFIX/lib/quorin/
  *    (behind any link to it), the program is PREFIX/bin/quorin;
  *  - its current folder is the caller's Windows current folder as a Linux
- *    path; a current folder with none (a network path) is an error;
+ *    path; a current folder with none (a network folder, a drive with no
+ *    mapping: Wine then starts the launcher in C:\windows instead) is an
+ *    error, and the program is not started;
  *  - its arguments are the launcher's, as UTF-8;
  *  - its environment is the session's, without the variables Wine's loader
  *    sets for itself; WINEPREFIX is kept, or set to the prefix the launcher
@@ -47,6 +49,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,7 +189,22 @@ static char *unix_path(const WCHAR *windows_path) {
     return path;
 }
 
-/* The Windows current folder as a Linux path, or NULL when it has none. */
+/* Whether Wine gave the launcher another folder than the caller's: a Wine
+ * process starts in the Linux folder of the Windows current folder it is
+ * given; when Wine cannot open that folder (a network folder, a drive with
+ * no mapping) it starts the process in its Windows folder (C:\windows)
+ * instead, and the Linux working directory stays the starting process's.
+ * So a Linux working directory that is not the Windows current folder's
+ * Linux folder tells that the caller's folder was lost. */
+static int folder_substituted(const char *path) {
+    struct stat working, current;
+    if (stat(".", &working) != 0 || stat(path, &current) != 0)
+        return 0; /* nothing to compare: the program's start says what is wrong */
+    return working.st_dev != current.st_dev || working.st_ino != current.st_ino;
+}
+
+/* The Windows current folder as a Linux path, or NULL when it has none or
+ * it is not the caller's (see folder_substituted). */
 static char *current_folder(char **windows_folder) {
     *windows_folder = NULL;
     const DWORD size = GetCurrentDirectoryW(0, NULL);
@@ -201,6 +219,10 @@ static char *current_folder(char **windows_folder) {
         path = unix_path(folder);
     }
     free(folder);
+    if (path && folder_substituted(path)) {
+        free(path);
+        return NULL;
+    }
     return path;
 }
 
@@ -317,7 +339,7 @@ static void serve_until(HANDLE ended) {
 }
 
 int wmain(int argc, WCHAR **argv) {
-    char message[4096];
+    char message[2 * PATH_MAX + 1024];
     const char *program = getenv("QUORIN_PROGRAM");
     if (!program || !*program)
         program = installed_program();
@@ -325,10 +347,14 @@ int wmain(int argc, WCHAR **argv) {
     char *windows_folder = NULL;
     char *folder = current_folder(&windows_folder);
     if (!folder) {
+        char working[PATH_MAX];
         snprintf(message, sizeof message,
-                 "The current folder %s has no Linux path (a network folder?), so %s cannot be "
-                 "started in it. Start it from a folder on one of the prefix's drives.",
-                 windows_folder ? windows_folder : "(unknown)", program);
+                 "The caller's current folder has no Linux path (a network folder, or a drive "
+                 "with no mapping?): Wine gave the launcher %s instead, in the Linux folder %s. "
+                 "%s is not started in a folder the caller did not choose. Start it from a "
+                 "folder on one of the prefix's drives.",
+                 windows_folder ? windows_folder : "(unknown)",
+                 getcwd(working, sizeof working) ? working : "(unknown)", program);
         report(message);
         return EXIT_NO_FOLDER;
     }
