@@ -11,7 +11,9 @@
  *    installed beside the launcher: the launcher lives in PREFIX/lib/quorin/
  *    (behind any link to it), the program is PREFIX/bin/quorin;
  *  - its current folder is the caller's Windows current folder as a Linux
- *    path; a current folder with none (a network path) is an error;
+ *    path; a current folder with none (a network folder, a drive with no
+ *    mapping: Wine then starts the launcher in C:\windows instead) is an
+ *    error, and the program is not started;
  *  - its arguments are the launcher's, as UTF-8;
  *  - its environment is the session's, without the variables Wine's loader
  *    sets for itself; WINEPREFIX is kept, or set to the prefix the launcher
@@ -22,9 +24,18 @@
  *    error).
  *
  * While the program runs the launcher waits for it in a thread of its own
- * and keeps its message queue served, without polling: a caller that waits
- * for it to become idle (WaitForInputIdle, which ShellExecuteEx does) goes
- * on at once.
+ * and keeps a message queue served, without polling: a caller that waits
+ * for it to become idle (WaitForInputIdle, which ShellExecuteEx and WinExec
+ * do, for up to 30 s) goes on.
+ *
+ * The window side of Wine (user32, with gdi32 and the fonts set up behind
+ * it) costs about as much again as the rest of a Wine process start, so the
+ * launcher loads it only when it needs it: for an error box, or for the
+ * queue once the program has run for QUEUE_AFTER_MS. A program that ends
+ * sooner (Quorin with no report to print) is waited for without it; the
+ * caller's WaitForInputIdle then ends with the launcher. The queue comes
+ * after the program's start in any case, so the program does not wait for
+ * Wine's window side to start.
  *
  * Exit codes of its own: 127 program not started, 126 no Linux current
  * folder, 125 a system failure of the launcher itself. */
@@ -38,6 +49,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +60,11 @@ enum {
     EXIT_NO_FOLDER = 126,
     EXIT_LAUNCHER_FAILED = 125,
 };
+
+/* How long the program may run before the launcher makes its message
+ * queue: longer than Quorin takes to find there is nothing to print on a
+ * busy machine, short beside the dialog's start and a person answering it. */
+enum { QUEUE_AFTER_MS = 500 };
 
 static const WCHAR caption[] = L"Quorin";
 
@@ -99,13 +116,65 @@ static const char *installed_program(void) {
     return program;
 }
 
+/* The user32 functions the launcher calls, loaded on first need. */
+struct window_functions {
+    int(WINAPI *message_box)(HWND, const WCHAR *, const WCHAR *, UINT);
+    BOOL(WINAPI *peek_message)(MSG *, HWND, UINT, UINT, UINT);
+    DWORD(WINAPI *wait_for_messages)(DWORD, const HANDLE *, BOOL, DWORD, DWORD);
+    BOOL(WINAPI *translate_message)(const MSG *);
+    LRESULT(WINAPI *dispatch_message)(const MSG *);
+};
+
+/* One user32 function, or NULL. */
+static void (*window_function(HMODULE user32, const char *name))(void) {
+    /* GetProcAddress's type says nothing of the function's own; the caller
+     * gives it its type back. */
+    return (void (*)(void))GetProcAddress(user32, name);
+}
+
+/* user32's functions, loaded the first time; NULL when user32 cannot be
+ * loaded (standard error says so). */
+static const struct window_functions *window_functions(void) {
+    static struct window_functions functions;
+    static int tried;
+    static int loaded;
+    if (tried)
+        return loaded ? &functions : NULL;
+    tried = 1;
+    HMODULE user32 = LoadLibraryW(L"user32.dll");
+    if (!user32) {
+        fprintf(stderr, "quorin-launcher: user32.dll could not be loaded (error %lu)\n",
+                (unsigned long)GetLastError());
+        return NULL;
+    }
+    functions.message_box = (int(WINAPI *)(HWND, const WCHAR *, const WCHAR *,
+                                           UINT))window_function(user32, "MessageBoxW");
+    functions.peek_message =
+        (BOOL(WINAPI *)(MSG *, HWND, UINT, UINT, UINT))window_function(user32, "PeekMessageW");
+    functions.wait_for_messages =
+        (DWORD(WINAPI *)(DWORD, const HANDLE *, BOOL, DWORD, DWORD))window_function(
+            user32, "MsgWaitForMultipleObjects");
+    functions.translate_message =
+        (BOOL(WINAPI *)(const MSG *))window_function(user32, "TranslateMessage");
+    functions.dispatch_message =
+        (LRESULT(WINAPI *)(const MSG *))window_function(user32, "DispatchMessageW");
+    loaded = functions.message_box && functions.peek_message && functions.wait_for_messages &&
+             functions.translate_message && functions.dispatch_message;
+    if (!loaded)
+        fprintf(stderr, "quorin-launcher: user32.dll lacks a function the launcher calls\n");
+    return loaded ? &functions : NULL;
+}
+
 /* Says MESSAGE (UTF-8) on standard error and in an error box. */
 static void report(const char *message) {
     fprintf(stderr, "quorin-launcher: %s\n", message);
     fflush(stderr);
+    const struct window_functions *window = window_functions();
+    if (!window)
+        return;
     WCHAR *text = from_utf8(message);
-    MessageBoxW(NULL, text ? text : L"Quorin could not be started.", caption,
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    window->message_box(NULL, text ? text : L"Quorin could not be started.", caption,
+                        MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     free(text);
 }
 
@@ -120,7 +189,22 @@ static char *unix_path(const WCHAR *windows_path) {
     return path;
 }
 
-/* The Windows current folder as a Linux path, or NULL when it has none. */
+/* Whether Wine gave the launcher another folder than the caller's: a Wine
+ * process starts in the Linux folder of the Windows current folder it is
+ * given; when Wine cannot open that folder (a network folder, a drive with
+ * no mapping) it starts the process in its Windows folder (C:\windows)
+ * instead, and the Linux working directory stays the starting process's.
+ * So a Linux working directory that is not the Windows current folder's
+ * Linux folder tells that the caller's folder was lost. */
+static int folder_substituted(const char *path) {
+    struct stat working, current;
+    if (stat(".", &working) != 0 || stat(path, &current) != 0)
+        return 0; /* nothing to compare: the program's start says what is wrong */
+    return working.st_dev != current.st_dev || working.st_ino != current.st_ino;
+}
+
+/* The Windows current folder as a Linux path, or NULL when it has none or
+ * it is not the caller's (see folder_substituted). */
 static char *current_folder(char **windows_folder) {
     *windows_folder = NULL;
     const DWORD size = GetCurrentDirectoryW(0, NULL);
@@ -135,6 +219,10 @@ static char *current_folder(char **windows_folder) {
         path = unix_path(folder);
     }
     free(folder);
+    if (path && folder_substituted(path)) {
+        free(path);
+        return NULL;
+    }
     return path;
 }
 
@@ -227,24 +315,31 @@ static DWORD WINAPI wait_for_program(void *parameter) {
     return 0;
 }
 
-/* Serves the message queue until the program has ended. */
+/* Serves the message queue until the program has ended (or the queue
+ * cannot be served: the caller then waits for the waiting thread alone). */
 static void serve_until(HANDLE ended) {
+    /* A program that ends soon needs no queue. */
+    if (WaitForSingleObject(ended, QUEUE_AFTER_MS) == WAIT_OBJECT_0)
+        return;
+    const struct window_functions *window = window_functions();
+    if (!window)
+        return;
     MSG message;
     /* Makes the queue, so a caller's WaitForInputIdle sees the launcher idle. */
-    PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE);
+    window->peek_message(&message, NULL, 0, 0, PM_NOREMOVE);
     for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &ended, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD woken = window->wait_for_messages(1, &ended, FALSE, INFINITE, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED)
             return;
-        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        while (window->peek_message(&message, NULL, 0, 0, PM_REMOVE)) {
+            window->translate_message(&message);
+            window->dispatch_message(&message);
         }
     }
 }
 
 int wmain(int argc, WCHAR **argv) {
-    char message[4096];
+    char message[2 * PATH_MAX + 1024];
     const char *program = getenv("QUORIN_PROGRAM");
     if (!program || !*program)
         program = installed_program();
@@ -252,10 +347,14 @@ int wmain(int argc, WCHAR **argv) {
     char *windows_folder = NULL;
     char *folder = current_folder(&windows_folder);
     if (!folder) {
+        char working[PATH_MAX];
         snprintf(message, sizeof message,
-                 "The current folder %s has no Linux path (a network folder?), so %s cannot be "
-                 "started in it. Start it from a folder on one of the prefix's drives.",
-                 windows_folder ? windows_folder : "(unknown)", program);
+                 "The caller's current folder has no Linux path (a network folder, or a drive "
+                 "with no mapping?): Wine gave the launcher %s instead, in the Linux folder %s. "
+                 "%s is not started in a folder the caller did not choose. Start it from a "
+                 "folder on one of the prefix's drives.",
+                 windows_folder ? windows_folder : "(unknown)",
+                 getcwd(working, sizeof working) ? working : "(unknown)", program);
         report(message);
         return EXIT_NO_FOLDER;
     }

@@ -8,6 +8,9 @@
  * create starts PROGRAM with CreateProcessW, shell with ShellExecuteExW
  * (SEE_MASK_NOCLOSEPROCESS); both with FOLDER (unless it is "-") made the
  * caller's current folder first, and the arguments on PROGRAM's command line.
+ * When CALLER_GO names a file (a Windows path), the caller then prints
+ * "ready" and waits (at most 60 s) for that file before it starts PROGRAM:
+ * a test can change what the caller's folder is meanwhile.
  * Each waits, as a suite that shows a window does, until the program is idle
  * (WaitForInputIdle, at most 60 s), prints "started" (to standard output and
  * as the file C:\started.txt, which a started program can wait for), then
@@ -44,6 +47,23 @@ static wchar_t *command_line(const wchar_t *program, int argc, wchar_t **argv) {
 static wchar_t *parameters(int argc, wchar_t **argv) {
     wchar_t *line = command_line(L"", argc, argv);
     return line + 3; /* past the empty quoted program and its space */
+}
+
+/* Waits for the file CALLER_GO names, when it names one; 0 when it came
+ * (or none was asked for), 1 after 60 s without it. */
+static int wait_for_go(void) {
+    const wchar_t *go = _wgetenv(L"CALLER_GO");
+    if (!go || !*go)
+        return 0;
+    printf("ready\n");
+    fflush(stdout);
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (GetFileAttributesW(go) != INVALID_FILE_ATTRIBUTES)
+            return 0;
+        Sleep(20);
+    }
+    printf("waiting for %ls failed: it did not appear in 60 s\n", go);
+    return 1;
 }
 
 static void say_started(void) {
@@ -113,6 +133,8 @@ int wmain(int argc, wchar_t **argv) {
         printf("SetCurrentDirectoryW failed: error %lu\n", GetLastError());
         return 1;
     }
+    if (wait_for_go() != 0)
+        return 1;
     const int extra = argc > 4 ? argc - 4 : 0;
     wchar_t **extra_argv = argv + 4;
     HANDLE process = NULL;

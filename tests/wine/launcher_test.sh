@@ -177,4 +177,35 @@ if [ -n "$box" ]; then
 fi
 check_eq "$case: the caller gets 127" 127 "$(caller_exit 60)"
 
+# --- 8. The caller's current folder has no Linux path by the time the
+# launcher starts: a drive whose mapping is removed, and a network folder
+# (\\server\share, which Wine keeps under dosdevices/unc) likewise. Wine
+# then starts the launcher in C:\windows; the launcher tells, shows its box,
+# ends with 126 and does not start the program.
+mkdir -p "$E2E_TMP/gone-drive" "$WINEPREFIX/dosdevices/unc/server/share"
+for lost in 'drive|Q:\|q:' 'network folder|\\server\share|unc/server/share'; do
+    IFS='|' read -r case folder mapping <<<"$lost"
+    case="no Linux folder, $case"
+    [ "$mapping" = q: ] && ln -sfn "$E2E_TMP/gone-drive" "$WINEPREFIX/dosdevices/q:"
+    rm -f "$RECORD_OUT" "$CDRIVE/go.txt"
+    QUORIN_PROGRAM="$E2E_TMP/record.sh" CALLER_GO='C:\go.txt' call create "$folder"
+    check "$case: the caller is in $folder" wait_for 60 grep -q '^ready' "$E2E_TMP/caller.out"
+    if [ "$mapping" = q: ]; then
+        rm "$WINEPREFIX/dosdevices/q:"
+    else
+        rmdir "$WINEPREFIX/dosdevices/$mapping"
+    fi
+    touch "$CDRIVE/go.txt"
+    box=$(wait_window '^Quorin$' 60)
+    check "$case: the box appears" test -n "$box"
+    check "$case: standard error says the caller's folder has no Linux path" \
+        grep -q "current folder has no Linux path" "$E2E_TMP/caller.err"
+    if [ -n "$box" ]; then
+        wait_focus "$box" 10
+        press Return
+    fi
+    check_eq "$case: the caller gets 126" 126 "$(caller_exit 60)"
+    check "$case: the program was not started" test ! -e "$RECORD_OUT"
+done
+
 e2e_end
