@@ -51,6 +51,12 @@ std::vector<ByteCase> byteCases() {
         {"empty line kept", "A\r\n\r\nB\r\n", "A\r\n\r\nB\r\n"},
         {"line of one LF dropped", "A\r\n\n\r\nB\r\n", "A\r\nB\r\n"},
         {"LF line at the end dropped", "A\r\n\n", "A\r\n"},
+        {"line of one LF first dropped", "\n\r\nA\r\n", "A\r\n"},
+        {"lines of one LF among CR LF lines dropped", "A\r\nB\r\n\n\r\n\n\r\nC\r\nD\r\n",
+         "A\r\nB\r\nC\r\nD\r\n"},
+        {"CR LF lines after a bare CR", "A\rB\r\nC\r\n", "A\r\nB\r\nC\r\n"},
+        {"CR LF lines, then Ctrl-Z inside a line", "A\r\nB\r\nC\x1a\r\n", "A\r\nB\r\nC\r\n"},
+        {"CR LF lines, then a CR before Ctrl-Z", "A\r\nB\r\x1a\n", "A\r\nB\r\n"},
         {"LF is content", "A\nB\n\r\n", "A\nB\n\r\n"},
         {"LF-only file is one line", "A\nB\n", "A\nB\n\r\n"},
         {"Ctrl-Z after a line end",
@@ -301,6 +307,21 @@ TEST(CopiaSpool, LargeBlocksOnFilesAndPipesLinesOnCharacterDevices) {
         EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
         EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
         EXPECT_EQ(readAll(s.out()), big);
+    }
+    {
+        // Blocks stay whole when converted lines and unchanged ones mix: a
+        // bare CR and a line of one LF in front of a long run of CR LF lines.
+        std::string lines;
+        while (lines.size() < 150000)
+            lines += std::string(98, 'b') + "\r\n";
+        SpoolFolder s("head\r\n\n\r" + lines + "tail");
+        RecordingOs os;
+        ScopedOverride<fs::Os> use(os);
+        CopiaSpool("out.prn", "TmpA.IMP");
+        ASSERT_EQ(os.writeSizes.size(), 3u);
+        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
+        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
+        EXPECT_EQ(readAll(s.out()), "head\r\n" + lines + "tail\r\n");
     }
     {
         SpoolFolder s(text);
@@ -617,11 +638,13 @@ private:
 };
 
 TEST(CopiaSpool, AReportCutShortWhileItIsCopiedIsAReadError) {
+    // Three read blocks, cut to one and a half after the first read.
+    const std::size_t block = TextReader::ReadBlockSize;
     std::string report;
-    for (int i = 0; report.size() < 300000; ++i)
+    for (int i = 0; report.size() < 3 * block; ++i)
         report += "line " + std::to_string(i) + std::string(60, '.') + "\r\n";
     SpoolFolder s(report);
-    const std::size_t kept = 150000;
+    const std::size_t kept = block + block / 2;
     TruncatingOs cutter(s.spool(), off_t(kept));
     {
         ScopedOverride<fs::Os> use(cutter);
