@@ -6,9 +6,12 @@
 #include "platform/pages/truetypefont.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
+#include "platform/rtl/retryoneintr.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -70,6 +73,40 @@ void hex4(std::string &out, unsigned value) {
     out += digits[(value >> 8) & 15];
     out += digits[(value >> 4) & 15];
     out += digits[value & 15];
+}
+
+// Hands bytes to the device. A file's descriptor is written here, so that a
+// failure carries the errno of the write that failed (Qt's own write keeps
+// only its text); the device's position follows. Another device reports a
+// failure as EIO with its own text.
+void put(QIODevice &out, std::string_view bytes) {
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    const int fd = file ? file->handle() : -1;
+    if (fd < 0) {
+        if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+            EInOutError e = EInOutError::fromErrno(EIO);
+            e.because(out.errorString().toStdString());
+            throw e;
+        }
+        return;
+    }
+    if (!file->flush()) { // what Qt holds goes first
+        EInOutError e = EInOutError::fromErrno(EIO);
+        e.because(file->errorString().toStdString());
+        throw e;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = retryOnEintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (n < 0)
+            throw EInOutError::fromErrno(errno);
+        bytes.remove_prefix(std::size_t(n));
+    }
+    if (!file->isSequential()) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0)
+            throw EInOutError::fromErrno(errno);
+        file->seek(at);
+    }
 }
 
 // A face as the process loaded it (facefile.h), with its glyphs.
@@ -143,9 +180,7 @@ struct PdfDocumentWriter::Private : RunBuilder {
     void flush() {
         if (buffer.empty())
             return;
-        errno = 0;
-        if (out.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
-            throw EInOutError::fromErrno(errno ? errno : EIO);
+        put(out, buffer);
         flushed += buffer.size();
         buffer.clear();
     }
@@ -179,10 +214,7 @@ struct PdfDocumentWriter::Private : RunBuilder {
         buffer += " >>\nstream\n";
         if (compressed.size() >= kFlushAt) {
             flush();
-            errno = 0;
-            if (out.write(compressed.data(), qint64(compressed.size())) !=
-                qint64(compressed.size()))
-                throw EInOutError::fromErrno(errno ? errno : EIO);
+            put(out, compressed);
             flushed += compressed.size();
         } else {
             buffer += compressed;
