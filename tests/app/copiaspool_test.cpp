@@ -294,34 +294,25 @@ TEST(CopiaSpool, LargeBlocksOnFilesAndPipesLinesOnCharacterDevices) {
         CopiaSpool("out.prn", "TmpA.IMP");
         EXPECT_EQ(os.writeSizes, (std::vector<std::size_t>{214}));
     }
-    {
-        // A long report: full blocks, then the rest.
-        std::string big;
-        while (big.size() < 150000)
-            big += std::string(98, 'b') + "\r\n";
-        SpoolFolder s(big);
+    // Long reports: full blocks, then the rest; blocks stay whole also when
+    // converted lines (a line of one LF, a bare CR) stand among unchanged
+    // CR LF lines.
+    std::string lines;
+    while (lines.size() < 150000)
+        lines += std::string(98, 'b') + "\r\n";
+    const ByteCase longReports[] = {
+        {"CR LF lines", lines, lines},
+        {"converted lines first", "head\r\n\n\r" + lines + "tail", "head\r\n" + lines + "tail\r\n"},
+    };
+    for (const auto &c : longReports) {
+        SpoolFolder s(c.in);
         RecordingOs os;
         ScopedOverride<fs::Os> use(os);
         CopiaSpool("out.prn", "TmpA.IMP");
-        ASSERT_EQ(os.writeSizes.size(), 3u);
-        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
-        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
-        EXPECT_EQ(readAll(s.out()), big);
-    }
-    {
-        // Blocks stay whole when converted lines and unchanged ones mix: a
-        // bare CR and a line of one LF in front of a long run of CR LF lines.
-        std::string lines;
-        while (lines.size() < 150000)
-            lines += std::string(98, 'b') + "\r\n";
-        SpoolFolder s("head\r\n\n\r" + lines + "tail");
-        RecordingOs os;
-        ScopedOverride<fs::Os> use(os);
-        CopiaSpool("out.prn", "TmpA.IMP");
-        ASSERT_EQ(os.writeSizes.size(), 3u);
-        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
-        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
-        EXPECT_EQ(readAll(s.out()), "head\r\n" + lines + "tail\r\n");
+        ASSERT_EQ(os.writeSizes.size(), 3u) << c.what;
+        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize) << c.what;
+        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize) << c.what;
+        EXPECT_TRUE(readAll(s.out()) == c.out) << c.what;
     }
     {
         SpoolFolder s(text);
