@@ -1,13 +1,12 @@
 #include "screenpagepainter.h"
 
+#include "platform/pages/facefile.h"
 #include "platform/pages/truetypefont.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QPainter>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace quorin {
@@ -22,30 +21,23 @@ struct Underline {
 
 const std::array<Underline, 4> &underlines() {
     static std::array<Underline, 4> lines;
-    static std::string failure;
+    static std::string failure, failureDetail;
     static std::once_flag once;
     std::call_once(once, [] {
         for (std::size_t i = 0; i < pages::kFaceFiles.size(); ++i) {
-            const std::string path = pages::fontDirectory() + "/" + pages::kFaceFiles[i];
-            std::ifstream in(path, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-            if (!in.good() && !in.eof()) {
-                failure = "Cannot open file " + path;
-                return;
-            }
             try {
-                const pages::TrueTypeFont font(bytes, path);
+                const pages::TrueTypeFont &font = pages::FaceFile::of(i).font();
                 const double unit = pages::kGlyphPoints / font.unitsPerEm();
                 lines[i] = {-font.underlinePosition() * unit, font.underlineThickness() * unit};
-            } catch (const std::exception &e) {
-                failure = e.what();
+            } catch (const EFOpenError &e) {
+                failure = e.message();
+                failureDetail = e.detail();
                 return;
             }
         }
     });
     if (!failure.empty())
-        throw EFOpenError(failure);
+        throw EFOpenError(failure, failureDetail);
     return lines;
 }
 

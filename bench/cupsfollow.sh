@@ -8,31 +8,14 @@ set -euo pipefail
 build=${1:-build-release}
 bench_bin=$(cd "$build" && pwd)/bench/cupsfollow
 here=$(cd "$(dirname "$0")" && pwd)
-script=$here/../tests/support/private-cupsd
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: the private CUPS scheduler needs root"
-    exit 0
-fi
-if ! PATH="$PATH:/usr/sbin:/sbin" command -v cupsd >/dev/null || ! command -v lp >/dev/null ||
-    ! command -v ippeveprinter >/dev/null; then
-    echo "skipped: cupsd, lp or ippeveprinter is not installed (scripts/install-deps installs them)"
-    exit 0
-fi
-dir=$(mktemp -d "${TMPDIR:-/tmp}/quorin-follow-bench.XXXXXX")
+. "$here/lib/privatecups.sh"
 listener=
-cleanup() {
-    [ -n "$listener" ] && kill "$listener" 2>/dev/null || true
-    "$script" stop "$dir" >/dev/null 2>&1 || true
-    rm -rf "$dir"
+private_cups_cleanup() {
+    if [ -n "$listener" ]; then
+        kill "$listener" 2>/dev/null || true
+    fi
 }
-trap cleanup EXIT
-if ! settings=$("$script" start "$dir" 2>"$dir/start.err"); then
-    echo "skipped: the private CUPS scheduler did not start: $(tail -n 3 "$dir/start.err")"
-    exit 0
-fi
-eval "$settings"
-export CUPS_SERVER IPP_PORT
-unset LPDEST PRINTER
+private_cups_start follow ippeveprinter
 export HOME=$dir/home
 mkdir -p "$HOME"
 # The raw queue's printer: a listener that takes every connection and

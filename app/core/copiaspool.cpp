@@ -33,6 +33,13 @@ void copySpoolFile(std::string_view device, std::string_view file, const std::st
     try {
         TextReader in(fs::InputFile::openShared(spoolPath));
         while (!in.eof()) {
+            if (!out.eachLine()) {
+                const std::string_view lines = in.readVerbatim();
+                if (!lines.empty()) {
+                    out.writeLines(lines);
+                    continue;
+                }
+            }
             const std::string_view line = in.readLine();
             if (line != "\n")
                 out.writeLine(line);

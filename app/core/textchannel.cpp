@@ -75,6 +75,25 @@ std::string_view TextReader::readLine() {
     return m_line;
 }
 
+std::string_view TextReader::readVerbatim() {
+    if (m_pos == m_end && !fill())
+        return {};
+    const char *const start = m_buffer.get() + m_pos;
+    const char *const limit = m_buffer.get() + m_ctrlZ;
+    const char *line = start;
+    for (;;) {
+        const auto *cr =
+            static_cast<const char *>(std::memchr(line, CR, std::size_t(limit - line)));
+        // The LF must be in this block, and a line of one LF is dropped:
+        // such lines are left to readLine().
+        if (!cr || limit - cr < 2 || cr[1] != '\n' || (cr - line == 1 && *line == '\n'))
+            break;
+        line = cr + 2;
+    }
+    m_pos = std::size_t(line - m_buffer.get());
+    return {start, std::size_t(line - start)};
+}
+
 void TextReader::close() {
     m_file.close();
 }
@@ -124,6 +143,28 @@ void TextWriter::writeLine(std::string_view line) {
     }
     if (m_eachLine)
         flush();
+}
+
+void TextWriter::writeLines(std::string_view lines) {
+    if (m_used > 0) {
+        const std::size_t room = m_capacity - m_used;
+        if (lines.size() < room) {
+            std::memcpy(m_buffer.get() + m_used, lines.data(), lines.size());
+            m_used += lines.size();
+            return;
+        }
+        std::memcpy(m_buffer.get() + m_used, lines.data(), room);
+        m_used = m_capacity;
+        lines.remove_prefix(room);
+        flush();
+    }
+    // The buffer is empty: whole blocks need no copy.
+    while (lines.size() >= m_capacity) {
+        m_target->write(lines.substr(0, m_capacity));
+        lines.remove_prefix(m_capacity);
+    }
+    std::memcpy(m_buffer.get(), lines.data(), lines.size());
+    m_used = lines.size();
 }
 
 void TextWriter::close() {

@@ -43,7 +43,7 @@ namespace quorin {
 
 class TextReader {
 public:
-    static constexpr std::size_t ReadBlockSize = 65536;
+    static constexpr std::size_t ReadBlockSize = 1 << 20;
 
     explicit TextReader(fs::InputFile file);
 
@@ -52,6 +52,12 @@ public:
     // The next line, without its line end; the line end is passed. The view
     // is valid until the next call of readLine() or eof().
     std::string_view readLine();
+    // The longest run of whole lines from here on, in the block read
+    // already, whose raw copy is their bytes themselves: each ended by CR LF,
+    // none a single LF, no Ctrl-Z among them. The run is passed; it may be
+    // empty (the next line then needs readLine()). The view is valid until
+    // the next call of readVerbatim(), readLine() or eof().
+    std::string_view readVerbatim();
     // Closes the file; throws EInOutError when the system reports a failure.
     void close();
 
@@ -78,6 +84,12 @@ public:
 
     // The line's bytes, then CR LF.
     void writeLine(std::string_view line);
+    // Bytes that are whole lines with their line ends already (as
+    // TextReader::readVerbatim() gives them). Grouped as writeLine() would
+    // group them; whole blocks go to the target straight from `lines`.
+    // Not for a character device, which takes each line on its own.
+    void writeLines(std::string_view lines);
+    bool eachLine() const noexcept { return m_eachLine; }
     // Writes what is buffered and closes the target.
     void close();
     // After a failure: writes what is buffered and closes, reporting nothing

@@ -11,6 +11,7 @@
 #include "platform/pages/pdfexport.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
+#include "platform/rtl/retryoneintr.h"
 
 #include <QFile>
 
@@ -48,12 +49,9 @@ int anonymousFile() {
 
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retryOnEintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (n < 0)
             throw EInOutError::fromErrno(errno);
-        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }

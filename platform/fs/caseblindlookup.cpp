@@ -3,10 +3,12 @@
 #include "directoryreader.h"
 #include "os.h"
 #include "platform/rtl/ansitext.h"
+#include "shortname.h"
 #include "wildcard.h"
 
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 namespace quorin::fs {
 
@@ -56,9 +58,17 @@ Result CaseBlindLookup::once(const std::string &folder, const std::string &name,
     const int err = errno;
     if (err != ENOENT)
         return {Found::Error, name, err};
-    for (const std::string &entry : DirectoryReader::namesOf(folder)) {
+    const std::vector<std::string> entries = DirectoryReader::namesOf(folder);
+    for (const std::string &entry : entries) {
         if (entry != name && caseBlindEqual(entry, name)) {
             if (auto found = probe(entry))
+                return *found;
+        }
+    }
+    // Nothing of that name: it may be the 8.3 alias of a long one.
+    if (name.find('~') != std::string::npos) {
+        if (const auto entry = ShortName::resolve(name, entries)) {
+            if (auto found = probe(*entry))
                 return *found;
         }
     }

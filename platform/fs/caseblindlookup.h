@@ -4,7 +4,9 @@
 //   order equal to it but for letter case (wildcard.h's caseBlindEqual), as
 //   read by the one directory reader (directoryreader.h). With `linksToo`, a
 //   symbolic link whose target does not exist (yet) counts as found, as
-//   Other.
+//   Other. Still nothing: a name of the form BASE~N[.EXT] is taken as the
+//   8.3 alias of a long name of the folder, as shortname.h works it out
+//   ("PROGRA~1" finds "Program Files").
 // name(folder, name): as Windows finds a component:
 //   - once(); not found and ending in spaces or dots: once more without
 //     them, which do not belong to a Windows name (a name not found is kept

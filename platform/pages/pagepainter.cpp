@@ -1,7 +1,9 @@
 #include "pagepainter.h"
 
+#include "platform/pages/facefile.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -55,15 +57,25 @@ quint32 glyphFor(std::size_t face, char16_t character) {
 
 void PagePainter::loadFonts() {
     static std::once_flag once;
-    static std::string failure;
+    static std::string failure, failureDetail;
     std::call_once(once, [] {
         Faces &f = faces();
-        for (const char *file : kFaceFiles) {
-            const std::string path = fontDirectory() + "/" + file;
-            const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
+        for (std::size_t i = 0; i < kFaceFiles.size(); ++i) {
+            const FaceFile *file = nullptr;
+            try {
+                file = &FaceFile::of(i);
+            } catch (const EFOpenError &e) {
+                failure = e.message();
+                failureDetail = e.detail();
+                return;
+            }
+            // The bytes stay loaded for the whole process.
+            const int id = QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(file->bytes().data(), qsizetype(file->bytes().size())));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (id < 0 || families.isEmpty()) {
-                failure = "Cannot open file " + path;
+                failure = "Cannot open file " + file->path();
+                failureDetail = file->path() + ": Qt's font database does not take it";
                 return;
             }
             f.family = families.first();
@@ -86,7 +98,7 @@ void PagePainter::loadFonts() {
         f.advance = QFontMetricsF(f.fonts[0]).horizontalAdvance(QLatin1Char('M'));
     });
     if (!failure.empty())
-        throw EFOpenError(failure);
+        throw EFOpenError(failure, failureDetail);
 }
 
 PagePainter::PagePainter(QPainter &painter) : m_painter(painter) {

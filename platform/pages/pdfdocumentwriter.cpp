@@ -1,13 +1,17 @@
 #include "pdfdocumentwriter.h"
 
+#include "platform/pages/facefile.h"
 #include "platform/pages/fontsubset.h"
 #include "platform/pages/textrun.h"
 #include "platform/pages/truetypefont.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inouterror.h"
+#include "platform/rtl/retryoneintr.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -15,7 +19,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -72,20 +75,50 @@ void hex4(std::string &out, unsigned value) {
     out += digits[value & 15];
 }
 
-// A face as the process loaded it, once: the file, its tables and its
-// glyphs.
+// Hands bytes to the device. A file's descriptor is written here, so that a
+// failure carries the errno of the write that failed (Qt's own write keeps
+// only its text); the device's position follows. Another device reports a
+// failure as EIO with its own text.
+void put(QIODevice &out, std::string_view bytes) {
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    const int fd = file ? file->handle() : -1;
+    if (fd < 0) {
+        if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+            EInOutError e = EInOutError::fromErrno(EIO);
+            e.because(out.errorString().toStdString());
+            throw e;
+        }
+        return;
+    }
+    if (!file->flush()) { // what Qt holds goes first
+        EInOutError e = EInOutError::fromErrno(EIO);
+        e.because(file->errorString().toStdString());
+        throw e;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = retryOnEintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (n < 0)
+            throw EInOutError::fromErrno(errno);
+        bytes.remove_prefix(std::size_t(n));
+    }
+    if (!file->isSequential()) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0)
+            throw EInOutError::fromErrno(errno);
+        file->seek(at);
+    }
+}
+
+// A face as the process loaded it (facefile.h), with its glyphs.
 struct Face {
-    std::string name; // the PostScript name: the file's without ".ttf"
-    std::string path;
-    std::string bytes;
-    std::unique_ptr<TrueTypeFont> font;
+    const FaceFile *file = nullptr;
     // The glyph of each UTF-16 character (-1: not looked up yet).
     std::vector<std::int32_t> glyphs;
 
     std::uint16_t glyph(char16_t c) {
         std::int32_t &g = glyphs[c];
         if (g < 0)
-            g = font->glyphIndex(c);
+            g = file->font().glyphIndex(c);
         return std::uint16_t(g);
     }
 };
@@ -93,29 +126,11 @@ struct Face {
 Face &face(std::size_t index) {
     static std::array<Face, 4> faces;
     static std::array<std::once_flag, 4> once;
-    static std::array<std::string, 4> failure;
-    std::call_once(once[index], [index] {
-        Face &f = faces[index];
-        const std::string file = kFaceFiles[index];
-        const std::string path = fontDirectory() + "/" + file;
-        std::ifstream in(path, std::ios::binary);
-        f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            failure[index] = "Cannot open file " + path;
-            return;
-        }
-        try {
-            f.font = std::make_unique<TrueTypeFont>(f.bytes, path);
-        } catch (const EFOpenError &) {
-            failure[index] = "Cannot open file " + path;
-            return;
-        }
-        f.name = file.substr(0, file.size() - 4);
-        f.path = path;
-        f.glyphs.assign(65536, -1);
+    const FaceFile &file = FaceFile::of(index);
+    std::call_once(once[index], [&] {
+        faces[index].file = &file;
+        faces[index].glyphs.assign(65536, -1);
     });
-    if (!failure[index].empty())
-        throw EFOpenError(failure[index]);
     return faces[index];
 }
 
@@ -165,9 +180,7 @@ struct PdfDocumentWriter::Private : RunBuilder {
     void flush() {
         if (buffer.empty())
             return;
-        errno = 0;
-        if (out.write(buffer.data(), qint64(buffer.size())) != qint64(buffer.size()))
-            throw EInOutError::fromErrno(errno ? errno : EIO);
+        put(out, buffer);
         flushed += buffer.size();
         buffer.clear();
     }
@@ -201,10 +214,7 @@ struct PdfDocumentWriter::Private : RunBuilder {
         buffer += " >>\nstream\n";
         if (compressed.size() >= kFlushAt) {
             flush();
-            errno = 0;
-            if (out.write(compressed.data(), qint64(compressed.size())) !=
-                qint64(compressed.size()))
-                throw EInOutError::fromErrno(errno ? errno : EIO);
+            put(out, compressed);
             flushed += compressed.size();
         } else {
             buffer += compressed;
@@ -225,7 +235,7 @@ void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
         used[index] = true;
         characters[index].assign(65536, 0);
     }
-    const TrueTypeFont &font = *f.font;
+    const TrueTypeFont &font = f.file->font();
     const double points = glyphPoints(run.size);
     const double em = points * scale;
     const double cell = run.width * kPointsPerUnit;
@@ -291,7 +301,7 @@ void PdfDocumentWriter::Private::drawDots(const PlacedDots &dots) {
 // down to the glyphs drawn.
 void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
     Face &f = face(index);
-    const TrueTypeFont &font = *f.font;
+    const TrueTypeFont &font = f.file->font();
     const double unit = 1000.0 / font.unitsPerEm();
     // The character of each glyph drawn.
     std::vector<std::pair<unsigned, char16_t>> pairs;
@@ -305,8 +315,8 @@ void PdfDocumentWriter::Private::writeFont(std::size_t index, int first) {
         glyphs.push_back(std::uint16_t(glyph));
         drawn += char32_t(c);
     }
-    const std::string file = subsetFont(f.bytes, glyphs, drawn, f.path);
-    const std::string name = subsetTag(glyphs) + f.name;
+    const std::string file = subsetFont(f.file->bytes(), glyphs, drawn, f.file->path());
+    const std::string name = subsetTag(glyphs) + f.file->postScriptName();
 
     std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                        " /Encoding /Identity-H /DescendantFonts [" + std::to_string(first + 1) +

@@ -51,6 +51,12 @@ std::vector<ByteCase> byteCases() {
         {"empty line kept", "A\r\n\r\nB\r\n", "A\r\n\r\nB\r\n"},
         {"line of one LF dropped", "A\r\n\n\r\nB\r\n", "A\r\nB\r\n"},
         {"LF line at the end dropped", "A\r\n\n", "A\r\n"},
+        {"line of one LF first dropped", "\n\r\nA\r\n", "A\r\n"},
+        {"lines of one LF among CR LF lines dropped", "A\r\nB\r\n\n\r\n\n\r\nC\r\nD\r\n",
+         "A\r\nB\r\nC\r\nD\r\n"},
+        {"CR LF lines after a bare CR", "A\rB\r\nC\r\n", "A\r\nB\r\nC\r\n"},
+        {"CR LF lines, then Ctrl-Z inside a line", "A\r\nB\r\nC\x1a\r\n", "A\r\nB\r\nC\r\n"},
+        {"CR LF lines, then a CR before Ctrl-Z", "A\r\nB\r\x1a\n", "A\r\nB\r\n"},
         {"LF is content", "A\nB\n\r\n", "A\nB\n\r\n"},
         {"LF-only file is one line", "A\nB\n", "A\nB\n\r\n"},
         {"Ctrl-Z after a line end",
@@ -288,19 +294,25 @@ TEST(CopiaSpool, LargeBlocksOnFilesAndPipesLinesOnCharacterDevices) {
         CopiaSpool("out.prn", "TmpA.IMP");
         EXPECT_EQ(os.writeSizes, (std::vector<std::size_t>{214}));
     }
-    {
-        // A long report: full blocks, then the rest.
-        std::string big;
-        while (big.size() < 150000)
-            big += std::string(98, 'b') + "\r\n";
-        SpoolFolder s(big);
+    // Long reports: full blocks, then the rest; blocks stay whole also when
+    // converted lines (a line of one LF, a bare CR) stand among unchanged
+    // CR LF lines.
+    std::string lines;
+    while (lines.size() < 150000)
+        lines += std::string(98, 'b') + "\r\n";
+    const ByteCase longReports[] = {
+        {"CR LF lines", lines, lines},
+        {"converted lines first", "head\r\n\n\r" + lines + "tail", "head\r\n" + lines + "tail\r\n"},
+    };
+    for (const auto &c : longReports) {
+        SpoolFolder s(c.in);
         RecordingOs os;
         ScopedOverride<fs::Os> use(os);
         CopiaSpool("out.prn", "TmpA.IMP");
-        ASSERT_EQ(os.writeSizes.size(), 3u);
-        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize);
-        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize);
-        EXPECT_EQ(readAll(s.out()), big);
+        ASSERT_EQ(os.writeSizes.size(), 3u) << c.what;
+        EXPECT_EQ(os.writeSizes[0], TextWriter::BlockSize) << c.what;
+        EXPECT_EQ(os.writeSizes[1], TextWriter::BlockSize) << c.what;
+        EXPECT_TRUE(readAll(s.out()) == c.out) << c.what;
     }
     {
         SpoolFolder s(text);
@@ -617,11 +629,13 @@ private:
 };
 
 TEST(CopiaSpool, AReportCutShortWhileItIsCopiedIsAReadError) {
+    // Three read blocks, cut to one and a half after the first read.
+    const std::size_t block = TextReader::ReadBlockSize;
     std::string report;
-    for (int i = 0; report.size() < 300000; ++i)
+    for (int i = 0; report.size() < 3 * block; ++i)
         report += "line " + std::to_string(i) + std::string(60, '.') + "\r\n";
     SpoolFolder s(report);
-    const std::size_t kept = 150000;
+    const std::size_t kept = block + block / 2;
     TruncatingOs cutter(s.spool(), off_t(kept));
     {
         ScopedOverride<fs::Os> use(cutter);
