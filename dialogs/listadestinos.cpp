@@ -90,9 +90,17 @@ void ListaDestinos::LoadFromFile(StringsList &list, std::string_view winName) {
         // The box keeps the Windows text; the cause (the Linux file, the
         // system's text or the code, e.g. a writer's lock: I/O error 32)
         // goes with it for standard error.
+        // Without a system error the code stands in its place, before the
+        // cause: "open for reading F: I/O error 32; another program ...".
         std::string cause = e.detail();
-        if (e.systemError() == 0)
+        if (e.systemError() == 0) {
+            cause = e.operation();
+            if (!e.linuxPath().empty())
+                cause += (cause.empty() ? "" : " ") + e.linuxPath();
             cause += (cause.empty() ? "" : ": ") + std::string(e.what());
+            if (!e.cause().empty())
+                cause += "; " + e.cause();
+        }
         throw EFOpenError("Cannot open file " + std::string(winName), cause);
     }
     const std::optional<std::string> content = file.readAll(FileSizeMax);

@@ -14,7 +14,6 @@
 #include <sys/un.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
@@ -145,11 +144,12 @@ std::unique_ptr<DeviceFile> DeviceFile::open(const std::string &linuxPath,
         if (err == ENXIO)
             fd = connectToSocket(linuxPath); // a socket cannot be opened, only connected to
         if (!fd) {
+            EInOutError e = EInOutError::fromErrno(err, options.create);
             if (err == EACCES || err == EPERM) {
                 if (const auto refusal = DeviceRefusal::of(linuxPath, err))
-                    std::fprintf(stderr, "%s\n", refusal->detail().c_str());
+                    e.because(refusal->cause());
             }
-            throw EInOutError::fromErrno(err, options.create);
+            throw e;
         }
     }
 

@@ -32,8 +32,8 @@
 //   is EBUSY) and nothing is written to it.
 //
 //   A device refused for want of permission (EACCES, EPERM) is "File access
-//   denied" (5), and one line on standard error names the Linux device, its
-//   owner group and the fix (devicerefusal.h).
+//   denied" (5), and the error's detail names the Linux device, its owner
+//   group and the fix (devicerefusal.h).
 //
 //   A regular file, before it is emptied:
 //     - `options.notThis`, the file the caller is about to read (the spool

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -92,10 +91,9 @@ std::optional<DeviceRefusal> DeviceRefusal::of(const std::string &path, int erro
     return r;
 }
 
-std::string DeviceRefusal::detail() const {
-    std::string text = "quorin: cannot open " + path + " for writing: " + std::strerror(error) +
-                       "; the device (" + modeText(mode) + " " + owner + ":" + group +
-                       ") belongs to group " + group;
+std::string DeviceRefusal::cause() const {
+    std::string text =
+        "the device (" + modeText(mode) + " " + owner + ":" + group + ") belongs to group " + group;
     const bool groupMayWrite = (mode & S_IWGRP) != 0;
     if (group == "root" || group == "0") {
         // The system's own group is no group to put users in: it would give

@@ -1,16 +1,18 @@
 // DeviceRefusal: why a device refused to be opened for writing (EACCES or
 // EPERM on /dev/lp0, /dev/ttyS0, /dev/usb/lp0, ...), told the way an
 // administrator fixes it. The error box keeps the Windows text ("File access
-// denied."); this detail goes to standard error beside it.
+// denied."); this cause goes into the error's detail beside the operation,
+// the device and the system's text, and with it into the box's detail area
+// and onto standard error:
 //
 //   if (auto why = DeviceRefusal::of("/dev/usb/lp0", EACCES))
-//       std::fprintf(stderr, "%s\n", why->detail().c_str());
+//       error.because(why->cause());
 //
-// detail() names the Linux device, its owner group and the fix:
+// cause() names the device's mode, owner and group, and the fix:
 //   the group may write, the user is not in it:
-//     "quorin: cannot open /dev/usb/lp0 for writing: Permission denied; the
-//      device belongs to group lp, which the user ana is not in: add the user
-//      to it (sudo adduser ana lp) and log in again"
+//     "the device (crw-rw---- root:lp) belongs to group lp, which the user
+//      ana is not in: add the user to it (sudo adduser ana lp) and log in
+//      again"
 //   the user is in the group's list, but this session started before:
 //     "... the user ana was added to group lp after this session began: log
 //      in again"
@@ -47,8 +49,8 @@ public:
     // is just "File access denied").
     static std::optional<DeviceRefusal> of(const std::string &path, int error);
 
-    // The one line for standard error, without its line end.
-    std::string detail() const;
+    // The device's owner group and the fix, in one line (no line end).
+    std::string cause() const;
 };
 
 } // namespace quorin::device

@@ -3,6 +3,7 @@
 #include "directoryreader.h"
 #include "os.h"
 #include "platform/rtl/ansitext.h"
+#include "platform/rtl/inouterror.h"
 #include "shortname.h"
 #include "wildcard.h"
 
@@ -45,11 +46,11 @@ Result CaseBlindLookup::once(const std::string &folder, const std::string &name,
     const auto probe = [&](const std::string &entry) -> std::optional<Result> {
         struct stat st {};
         if (os().stat((base + entry).c_str(), &st) == 0)
-            return Result{kindOf(st), entry, 0};
+            return Result{kindOf(st), entry, 0, {}};
         const int err = errno;
         if (linksToo && err == ENOENT && os().lstat((base + entry).c_str(), &st) == 0 &&
             S_ISLNK(st.st_mode))
-            return Result{Found::Other, entry, 0};
+            return Result{Found::Other, entry, 0, {}};
         errno = err;
         return std::nullopt;
     };
@@ -57,8 +58,16 @@ Result CaseBlindLookup::once(const std::string &folder, const std::string &name,
         return *found;
     const int err = errno;
     if (err != ENOENT)
-        return {Found::Error, name, err};
-    const std::vector<std::string> entries = DirectoryReader::namesOf(folder);
+        return {Found::Error, name, err, {}};
+    std::vector<std::string> entries;
+    try {
+        entries = DirectoryReader::namesOf(folder);
+    } catch (const EInOutError &e) {
+        std::string cause = "the folder " + folder + " cannot be listed";
+        if (!e.cause().empty())
+            cause += " (" + e.cause() + ")";
+        return {Found::Error, name, e.systemError() ? e.systemError() : EIO, cause};
+    }
     for (const std::string &entry : entries) {
         if (entry != name && caseBlindEqual(entry, name)) {
             if (auto found = probe(entry))
@@ -72,7 +81,7 @@ Result CaseBlindLookup::once(const std::string &folder, const std::string &name,
                 return *found;
         }
     }
-    return {Found::Missing, name, 0};
+    return {Found::Missing, name, 0, {}};
 }
 
 Result CaseBlindLookup::name(const std::string &folder, const std::string &name) {

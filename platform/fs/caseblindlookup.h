@@ -18,7 +18,9 @@
 //
 // What is found: Directory, File (a regular file, links followed), Other (a
 // FIFO, socket, device, or with `linksToo` a dangling link), Missing, or
-// Error with the errno of a probe that failed otherwise than ENOENT.
+// Error with the errno of a probe that failed otherwise than ENOENT, or of a
+// folder that cannot be listed for the case-blind search (the folder is not
+// taken to hold nothing: `cause` names it and the fix, directoryreader.h).
 #pragma once
 
 #include <string>
@@ -31,8 +33,10 @@ public:
 
     struct Result {
         Found kind = Found::Missing;
-        std::string name; // as found on disk, or as it is to be written
-        int error = 0;    // errno for Found::Error
+        std::string name;  // as found on disk, or as it is to be written
+        int error = 0;     // errno for Found::Error
+        std::string cause; // for Found::Error: the folder that cannot be listed,
+                           // and the fix ("the folder F cannot be listed (...)")
     };
 
     static Result once(const std::string &folder, const std::string &name, bool linksToo = false);

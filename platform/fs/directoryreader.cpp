@@ -39,8 +39,11 @@ std::vector<std::string> DirectoryReader::namesOf(const std::string &path) {
         DirectoryReader dir(path);
         while (const struct dirent *e = dir.next())
             names.emplace_back(e->d_name);
-    } catch (const EInOutError &) {
-        names.clear();
+    } catch (EInOutError &e) {
+        e.about("list folder", path);
+        if (e.systemError() == EACCES || e.systemError() == EPERM)
+            e.because("let its users list it: chmod a+rx " + path);
+        throw;
     }
     std::sort(names.begin(), names.end());
     return names;

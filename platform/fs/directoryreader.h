@@ -27,8 +27,10 @@ public:
     // The next entry other than "." and "..", or nullptr at the end.
     const struct dirent *next();
 
-    // Every entry name of a folder in byte order; empty when it cannot be
-    // opened or read (a lookup treats such a folder as holding nothing).
+    // Every entry name of a folder in byte order. A folder that cannot be
+    // listed is EInOutError, never "no entries": its detail names the folder
+    // ("list folder /srv/map/unc: Permission denied; ...") and, for a folder
+    // the user may not list (EACCES, EPERM), the fix (chmod a+rx FOLDER).
     static std::vector<std::string> namesOf(const std::string &path);
 
 private:

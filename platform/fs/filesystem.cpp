@@ -67,6 +67,7 @@ struct FileSystem::Resolved {
     std::size_t stopAt = 0;            // index of the first component not found as a folder
     Found stopKind = Found::Directory; // what was found there (Directory: all found)
     int stopError = 0;
+    std::string stopCause; // a folder on the way that cannot be listed
 };
 
 namespace {
@@ -224,6 +225,7 @@ FileSystem::Resolved FileSystem::resolve(const WindowsPath &name) const {
             r.stopAt = k;
             r.stopKind = found.kind;
             r.stopError = found.error;
+            r.stopCause = found.cause;
             // The rest is kept as written, trailing spaces and dots dropped.
             for (std::size_t m = k + 1; m < components.size(); ++m) {
                 std::string &c = components[m];
@@ -243,11 +245,21 @@ FileSystem::Resolved FileSystem::resolve(const WindowsPath &name) const {
 }
 
 std::string FileSystem::toLinuxPath(std::string_view winName) const {
-    return resolve(WindowsPath::classify(winName)).linuxPath;
+    return toLinuxPath(WindowsPath::classify(winName));
 }
 
 std::string FileSystem::toLinuxPath(const WindowsPath &name) const {
-    return resolve(name).linuxPath;
+    const Resolved r = resolve(name);
+    // A folder on the way that cannot be listed leaves the rest unknown: the
+    // path written would lead nowhere, so its error is told instead. The
+    // last part may still be made or opened by its name as written (a
+    // folder one may write to but not list).
+    if (!r.stopCause.empty() && r.stopAt + 1 < r.components.size()) {
+        EInOutError e = EInOutError::fromErrno(r.stopError);
+        e.because(r.stopCause);
+        throw e;
+    }
+    return r.linuxPath;
 }
 
 bool FileSystem::fileExists(std::string_view winName) const {
@@ -294,8 +306,12 @@ void FileSystem::enter(const Resolved &r) {
         case Found::File:
         case Found::Other:
             throw EInOutError(IoCode::PathNotFound); // a file where a folder should be
-        case Found::Error:
-            throw EInOutError::fromErrno(r.stopError, !last && r.stopError == ENOENT);
+        case Found::Error: {
+            EInOutError e = EInOutError::fromErrno(r.stopError, !last && r.stopError == ENOENT);
+            if (!r.stopCause.empty())
+                e.because(r.stopCause);
+            throw e;
+        }
         case Found::Directory:
             break;
         }

@@ -44,6 +44,10 @@
 //   the directory itself is missing          2  "File not found"
 //   a folder on the way, or the name, is a file  3
 //   access refused                           5  "File access denied"
+//   a folder on the way that cannot be listed  the errno table (5 when it
+//     may not be listed; toLinuxPath too), with the folder and the fix as
+//     its cause (directoryreader.h); a last part in such a folder is kept
+//     as written by toLinuxPath (it may be made there)
 //   anything else                            the errno table (inouterror.h)
 // An unknown drive's error and a missing drive target's carry the map's own
 // account of it as their cause (drivemap.h: whyNoDrive, whyDriveUnreachable),
@@ -73,8 +77,9 @@ public:
     static FileSystem &instance();
 
     // The Linux path for a Windows name (case-blind lookup as above); the
-    // path need not exist. Throws EInOutError with the name's error, or 3 for
-    // an unknown drive or share.
+    // path need not exist. Throws EInOutError with the name's error, 3 for
+    // an unknown drive or share, or the error of a folder on the way that
+    // cannot be listed.
     std::string toLinuxPath(std::string_view winName) const;
     std::string toLinuxPath(const WindowsPath &name) const;
     // An existing regular file (links followed).

@@ -16,6 +16,16 @@ bool cannotLockHere(int err) {
     return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
 }
 
+// 32, with who keeps the file from this open.
+EInOutError sharingViolation(ShareMode mode) {
+    EInOutError e(IoCode::SharingViolation);
+    e.because(
+        mode == ShareMode::ShareRead
+            ? "another program is writing the file and keeps readers out until it is done"
+            : "another program has the file open, reading or writing it, and holds a lock on it");
+    return e;
+}
+
 } // namespace
 
 void takeSharingLock(int fd, ShareMode mode) {
@@ -29,7 +39,7 @@ void takeSharingLock(int fd, ShareMode mode) {
     if (retryOnEintr([&] { return os().fcntlLock(fd, F_OFD_SETLK, &lock); }) != 0) {
         const int err = errno;
         if (err == EAGAIN || err == EACCES)
-            throw EInOutError(IoCode::SharingViolation);
+            throw sharingViolation(mode);
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }
@@ -37,7 +47,7 @@ void takeSharingLock(int fd, ShareMode mode) {
         0) {
         const int err = errno;
         if (err == EWOULDBLOCK)
-            throw EInOutError(IoCode::SharingViolation);
+            throw sharingViolation(mode);
         if (!cannotLockHere(err))
             throw EInOutError::fromErrno(err);
     }

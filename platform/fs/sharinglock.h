@@ -9,6 +9,8 @@
 //               violation (32).
 //   DenyOthers  exclusive locks, taken by a writer: any other holder, reader
 //               or writer, is a sharing violation (32).
+// A sharing violation's cause (EInOutError::because) says which of the two
+// kept the file: a program writing it, or one holding it open.
 //
 // A file system that cannot lock (ENOLCK, EOPNOTSUPP, EINVAL: some network
 // mounts) opens without the lock it could not take; any other failure is an

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace quorin;
@@ -436,12 +437,14 @@ namespace {
 
 struct RefusedRun {
     int code = -1;
-    std::string stderrText;
+    std::string detail;     // the raised error's detail
+    std::string stderrText; // what the copy itself wrote to standard error
 };
 
 // Runs the copy to LPT1 as the user nobody (no supplementary groups) in a
-// child process, its standard error kept in `errFile`.
-RefusedRun copyAsNobody(const std::string &errFile) {
+// child process, its standard error kept in `errFile` and the raised error's
+// detail written to `detailFile`.
+RefusedRun copyAsNobody(const std::string &errFile, const std::string &detailFile) {
     const passwd *nobody = ::getpwnam("nobody");
     if (!nobody) {
         ADD_FAILURE() << "no user nobody";
@@ -449,15 +452,26 @@ RefusedRun copyAsNobody(const std::string &errFile) {
     }
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
+    const int detailFd = ::open(detailFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(detailFd, 0) << detailFile;
     const pid_t pid = inChild([&] {
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || ::dup2(err, 2) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
             ::setuid(uid) != 0)
             ::_exit(251);
-        CopiaSpool("LPT1", "TmpA.IMP");
+        try {
+            CopiaSpool("LPT1", "TmpA.IMP");
+        } catch (const Exception &e) {
+            const std::string detail = e.detail();
+            if (::write(detailFd, detail.data(), detail.size()) != ssize_t(detail.size()))
+                ::_exit(252);
+            throw;
+        }
     });
+    ::close(detailFd);
     RefusedRun run;
     run.code = exitCodeOf(pid);
+    run.detail = readAll(detailFile);
     run.stderrText = readAll(errFile);
     return run;
 }
@@ -465,9 +479,10 @@ RefusedRun copyAsNobody(const std::string &errFile) {
 } // namespace
 
 // A port the user may not write: the box keeps "File access denied", and
-// standard error names the Linux device, its group and the fix. The refusal
-// is the kernel's: the copy runs as the user nobody.
-TEST(CopiaSpoolRefusedDevice, StandardErrorNamesTheDeviceItsGroupAndTheFix) {
+// the error's detail (the box's detail area, standard error) names the Linux
+// device, its group and the fix; the copy itself writes nothing to standard
+// error. The refusal is the kernel's: the copy runs as the user nobody.
+TEST(CopiaSpoolRefusedDevice, TheDetailNamesTheDeviceItsGroupAndTheFix) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "making device nodes and running as another user needs root";
     const struct {
@@ -475,26 +490,26 @@ TEST(CopiaSpoolRefusedDevice, StandardErrorNamesTheDeviceItsGroupAndTheFix) {
         const char *group;
         mode_t mode;
         bool device;
-        std::vector<std::string> said; // parts of the line, in order; none: no line
+        std::vector<std::string> said; // parts of the detail, in order; none: no fix
     } cases[] = {
         {"printer port of group lp",
          "lp",
          0660,
          true,
-         {"cannot open ", "/lp0 for writing: Permission denied", "crw-rw---- root:lp",
+         {"open for writing ", "/lp0: Permission denied; ", "crw-rw---- root:lp",
           "belongs to group lp, which the user nobody is not in",
           "sudo adduser nobody lp) and log in again"}},
         {"serial port of group dialout",
          "dialout",
          0660,
          true,
-         {"/lp0 for writing", "crw-rw---- root:dialout", "belongs to group dialout",
+         {"/lp0: Permission denied; ", "crw-rw---- root:dialout", "belongs to group dialout",
           "sudo adduser nobody dialout"}},
         {"port its group may not write",
          "lp",
          0640,
          true,
-         {"/lp0 for writing", "crw-r----- root:lp", "group lp, which may not write to it",
+         {"/lp0: Permission denied; ", "crw-r----- root:lp", "group lp, which may not write to it",
           "give group lp write access"}},
         {"a file the user may not write", "lp", 0640, false, {}},
     };
@@ -517,21 +532,21 @@ TEST(CopiaSpoolRefusedDevice, StandardErrorNamesTheDeviceItsGroupAndTheFix) {
         s.drive.link("map/lpt1", s.drive.path("via"));
         s.drive.use();
 
-        const RefusedRun run = copyAsNobody(s.drive.path("stderr.txt"));
+        const RefusedRun run = copyAsNobody(s.drive.path("stderr.txt"), s.drive.path("detail.txt"));
         EXPECT_EQ(run.code, 5) << c.what << " (\"File access denied\")";
+        EXPECT_EQ(run.stderrText, "") << c.what;
         if (c.said.empty()) {
-            EXPECT_EQ(run.stderrText, "") << c.what;
+            EXPECT_EQ(run.detail, "open for writing " + node + ": Permission denied") << c.what;
         } else {
-            EXPECT_TRUE(run.stderrText.starts_with("quorin: cannot open " + node + " for writing"))
-                << c.what << ": " << run.stderrText;
-            EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1)
-                << c.what << ": " << run.stderrText;
-            EXPECT_TRUE(run.stderrText.starts_with("quorin: ")) << run.stderrText;
+            EXPECT_TRUE(
+                run.detail.starts_with("open for writing " + node + ": Permission denied; "))
+                << c.what << ": " << run.detail;
+            EXPECT_EQ(run.detail.find('\n'), std::string::npos) << c.what << ": " << run.detail;
             std::size_t at = 0;
             for (const std::string &part : c.said) {
-                const std::size_t found = run.stderrText.find(part, at);
+                const std::size_t found = run.detail.find(part, at);
                 EXPECT_NE(found, std::string::npos)
-                    << c.what << ": \"" << part << "\" missing in order in: " << run.stderrText;
+                    << c.what << ": \"" << part << "\" missing in order in: " << run.detail;
                 if (found != std::string::npos)
                     at = found + part.size();
             }
@@ -571,8 +586,8 @@ TEST(CopiaSpoolRefusedDevice, TheFixFitsTheUserAndTheGroup) {
         r.mode = c.mode;
         r.sessionInGroup = c.session;
         r.listedInGroup = c.listed;
-        const std::string line = r.detail();
-        EXPECT_TRUE(line.starts_with("quorin: cannot open /dev/ttyS0 for writing: ")) << line;
+        const std::string line = r.cause();
+        EXPECT_TRUE(line.starts_with("the device (c")) << line;
         EXPECT_NE(line.find("belongs to group dialout"), std::string::npos) << line;
         EXPECT_NE(line.find(c.fix), std::string::npos) << c.what << ": " << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -594,7 +609,7 @@ TEST(CopiaSpoolRefusedDevice, TheFixFitsTheUserAndTheGroup) {
         root.path = c.path;
         root.group = c.group;
         root.mode = c.mode;
-        const std::string line = root.detail();
+        const std::string line = root.cause();
         EXPECT_NE(line.find(c.rule), std::string::npos) << line;
         EXPECT_NE(line.find("udev"), std::string::npos) << line;
         EXPECT_EQ(line.find("adduser ana root"), std::string::npos) << line;
@@ -602,10 +617,21 @@ TEST(CopiaSpoolRefusedDevice, TheFixFitsTheUserAndTheGroup) {
         EXPECT_EQ(line.find("give group root"), std::string::npos) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
-    r.error = EPERM;
-    EXPECT_TRUE(r.detail().starts_with(
-        "quorin: cannot open /dev/ttyS0 for writing: Operation not permitted; "))
-        << r.detail();
+    // In the error's detail the cause follows the operation, the device and
+    // the system's own text for the refusal.
+    r.mode = 0660;
+    r.sessionInGroup = r.listedInGroup = false;
+    for (const int err : {EACCES, EPERM}) {
+        EInOutError e = EInOutError::fromErrno(err);
+        e.about("open for writing", r.path);
+        e.because(r.cause());
+        EXPECT_EQ(e.errorCode(), 5) << err;
+        EXPECT_EQ(e.detail(), "open for writing /dev/ttyS0: " + std::string(std::strerror(err)) +
+                                  "; the device (crw-rw---- root:dialout) belongs to group "
+                                  "dialout, which the user ana is not in: add the user to it "
+                                  "(sudo adduser ana dialout) and log in again")
+            << err;
+    }
 }
 
 namespace {

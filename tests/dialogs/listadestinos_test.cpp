@@ -237,7 +237,9 @@ TEST_F(ListaFixture, AFileThatCannotBeOpenedFailsWithItsWindowsName) {
     } catch (const EFOpenError &e) {
         EXPECT_STREQ(e.what(), "Cannot open file C:\\Printers.txt");
         // The cause for standard error: the Linux file and what refused it.
-        EXPECT_EQ(e.detail(), "open for reading " + drive.c("Printers.txt") + ": I/O error 32");
+        EXPECT_EQ(e.detail(), "open for reading " + drive.c("Printers.txt") +
+                                  ": I/O error 32; another program is writing the file and keeps "
+                                  "readers out until it is done");
     }
     // Without read permission (root reads anything: the refusal is faked).
     {

@@ -74,8 +74,9 @@ check_eq "$case: once it is done, exit code" 0 "$(wait_exit 30)"
 check_eq "$case: once it is done, the file holds the report" "$EXPECTED" "$(hex "$CDRIVE/out.prn")"
 
 # --- A printer port that the user may not write: a device node of group lp,
-# the program run as nobody. The box keeps the Windows text; standard error
-# names the device, its group and the fix.
+# the program run as nobody. The box keeps the Windows text; its detail area
+# names the device, its group and the fix, and standard error gets that
+# detail once, beside the box's text.
 case="port refused to a user outside group lp"
 new_drive refused
 chmod 0711 "$E2E_TMP"
@@ -91,10 +92,19 @@ printf 'LPT1\r\n' >"$CDRIVE/Printers.txt"
 chmod a+r "$CDRIVE/Printers.txt" "$CDRIVE/Tmp1.IMP"
 start_quorin setpriv --reuid=nobody --regid=nogroup --clear-groups
 ok_dialog Up Tab space
-expect_box "File access denied."
-check_eq "$case: standard error names the device, its group and the fix" \
-    "quorin: cannot open $E2E_TMP/refused/dev/lp0 for writing: Permission denied; the device (crw-rw---- root:lp) belongs to group lp, which the user nobody is not in: add the user to it (sudo adduser nobody lp) and log in again" \
-    "$(grep '^quorin: cannot open ' "$E2E_TMP/quorin.err")"
+fix="open for writing $E2E_TMP/refused/dev/lp0: Permission denied; the device (crw-rw---- root:lp) belongs to group lp, which the user nobody is not in: add the user to it (sudo adduser nobody lp) and log in again"
+box=$(wait_box)
+check "$case: the error box appears" test -n "$box"
+if [ -n "$box" ]; then
+    copied=$(box_text)
+    check_eq "$case: the box says" "File access denied." "$(sed -n 4p <<<"$copied")"
+    check_eq "$case: the box's detail names the device, its group and the fix" \
+        "$fix" "$(sed -n 8p <<<"$copied")"
+    press Return
+    wait_gone "$box" 20
+fi
+check_eq "$case: standard error has the detail once, beside the box's text" \
+    "quorin: File access denied. ($fix)" "$(grep -F 'lp0' "$E2E_TMP/quorin.err")"
 stop_quorin
 
 e2e_end

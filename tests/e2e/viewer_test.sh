@@ -417,6 +417,56 @@ if [ -n "$win" ]; then
     viewer_exit 20 >/dev/null
 fi
 
+# --- Print… to a driverless printer (ippeveprinter, a queue that takes
+# pages): the queue is chosen by keys, the report arrives as PDF pages with
+# its text, and the page as a picture has ink on it.
+eval "$("$CUPSD" driverless "$CUPSDIR" Laser application/pdf)"
+"$CUPSD" queue "$CUPSDIR" Laser "$URI" everywhere >/dev/null
+LASER_SPOOL=$SPOOL
+new_drive laser
+QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
+win=$(wait_window '^Tmp0003\.IMP — ' 30)
+check "print to a pages queue: the viewer shows" test -n "$win"
+if [ -n "$win" ]; then
+    wait_focus "$win" 10
+    press ctrl+p
+    dialog=$(wait_dialog)
+    check "print to a pages queue: the dialog lists the scheduler's queues" test -n "$dialog"
+    # VISUALIZAR is preselected; above it come Laser, then Bruta.
+    [ -n "$dialog" ] && press Up Tab space
+    copies=$(wait_window '^Quantidade de C' 20)
+    check "print to a pages queue: then the copies dialog" test -n "$copies"
+    if [ -n "$copies" ]; then
+        wait_focus "$copies" 10
+        press 1 Tab space
+    fi
+    wait_for 60 eval 'ls "$LASER_SPOOL"/*.pdf >/dev/null 2>&1'
+    document=$(ls "$LASER_SPOOL"/*.pdf 2>/dev/null | head -n1)
+    check "print to a pages queue: the printer kept a PDF" test -n "$document"
+    if [ -n "$document" ]; then
+        # The printer writes the document as it comes: wait until it is whole.
+        wait_for 30 eval 'pdfinfo "$document" >/dev/null 2>&1'
+        text=$(pdftotext -layout -enc UTF-8 "$document" - 2>/dev/null)
+        check "print to a pages queue: the report's first line is on the page" \
+            grep -q 'RELATORIO' <<<"$text"
+        check "print to a pages queue: its later lines too" grep -q 'linha 2' <<<"$text"
+        check "print to a pages queue: nothing after the report's Ctrl+Z" \
+            eval '! grep -q "apos o fim" <<<"$text"'
+        # The page as a picture: its darkest pixel is ink, and some of the
+        # page is dark but far from all of it.
+        pdftoppm -r 72 -gray -singlefile -f 1 "$document" "$E2E_TMP/laser" 2>/dev/null
+        darkest=$(convert "$E2E_TMP/laser.pgm" -format '%[fx:minima]' info: 2>/dev/null)
+        check "print to a pages queue: the page has ink ($darkest)" \
+            awk -v v="$darkest" 'BEGIN { exit !(v != "" && v + 0 < 0.5) }'
+        inked=$(convert "$E2E_TMP/laser.pgm" -threshold 50% -format '%[fx:1-mean]' info: 2>/dev/null)
+        check "print to a pages queue: the page is not blank nor black ($inked dark)" \
+            awk -v v="$inked" 'BEGIN { exit !(v != "" && v + 0 > 0.0002 && v + 0 < 0.2) }'
+    fi
+    wait_focus "$win" 10
+    press ctrl+w
+    viewer_exit 20 >/dev/null
+fi
+
 fi # the bare server only
 
 # --- A report that cannot be read: the error box, then exit code 1.

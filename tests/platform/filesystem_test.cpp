@@ -1,3 +1,4 @@
+#include "platform/fs/directoryreader.h"
 #include "platform/fs/drivemap.h"
 #include "platform/fs/filesystem.h"
 #include "platform/fs/windowspath.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
+#include <utility>
 
 using namespace quorin;
 using fs::FileSystem;
@@ -185,6 +189,76 @@ TEST_F(Drives, SystemFailuresWhileEnteringAreInjected) {
                   c.code);
         EXPECT_EQ(test::TempDrive::cwd(), d.c());
     }
+}
+
+namespace {
+
+// The error a call raises as {code, detail}; {0, ""} when it raises none.
+std::pair<int, std::string> raisedWithDetail(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const EInOutError &e) {
+        return {e.errorCode(), e.detail()};
+    }
+    return {0, ""};
+}
+
+} // namespace
+
+// A folder that cannot be listed is never taken to hold nothing: the listing
+// says which folder, the system's text and, where the user may not list it,
+// the fix.
+TEST_F(Drives, AFolderThatCannotBeListedIsTold) {
+    d.file("plain", "x");
+    const struct {
+        const char *what;
+        std::string folder;
+        int injected; // opendir's error, 0: the real one
+        int code;
+        std::string detail;
+    } cases[] = {
+        {"unreadable", d.c(), EACCES, 5,
+         "list folder " + d.c() + ": Permission denied; let its users list it: chmod a+rx " +
+             d.c()},
+        {"refused by a security module", d.c(), EPERM, 5,
+         "list folder " + d.c() + ": Operation not permitted; let its users list it: chmod a+rx " +
+             d.c()},
+        {"missing", d.path("nowhere"), 0, 2,
+         "list folder " + d.path("nowhere") + ": No such file or directory"},
+        {"not a folder", d.path("plain"), 0, 3,
+         "list folder " + d.path("plain") + ": Not a directory"},
+        {"failing disk", d.c(), EIO, 31, "list folder " + d.c() + ": Input/output error"},
+    };
+    for (const auto &c : cases) {
+        test::FailingOs fake;
+        fake.failOpendir = c.injected;
+        ScopedOverride<fs::Os> use(fake);
+        const auto [code, detail] =
+            raisedWithDetail([&] { fs::DirectoryReader::namesOf(c.folder); });
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(detail, c.detail) << c.what;
+    }
+
+    // Through a Windows name: "rodedorod" is found as RODEDOROD only by
+    // listing C:'s folder, so a folder that cannot be listed is its error,
+    // with the folder and the fix, not "not found".
+    auto &files = FileSystem::instance();
+    const std::string why = "Permission denied; the folder " + d.c() +
+                            " cannot be listed (let its users list it: chmod a+rx " + d.c() + ")";
+    test::FailingOs fake;
+    fake.failOpendir = EACCES;
+    ScopedOverride<fs::Os> use(fake);
+    const auto entered = raisedWithDetail([&] { files.setCurrentDirectory("C:\\rodedorod"); });
+    EXPECT_EQ(entered.first, 5);
+    EXPECT_EQ(entered.second, "enter folder " + d.c("rodedorod") + ": " + why);
+    const auto below = raisedWithDetail([&] { files.toLinuxPath("C:\\rodedorod\\x.txt"); });
+    EXPECT_EQ(below.first, 5);
+    EXPECT_EQ(below.second, why);
+    // Names that need no listing are found as before, and a last part in a
+    // folder one cannot list is kept as written (it may be made there).
+    EXPECT_EQ(files.toLinuxPath("C:\\RODEDOROD\\x.txt"), d.c("RODEDOROD/x.txt"));
+    EXPECT_EQ(files.toLinuxPath("C:\\new.txt"), d.c("new.txt"));
+    EXPECT_FALSE(files.fileExists("C:\\quorin.TXT"));
 }
 
 TEST_F(Drives, EachDriveKeepsItsCurrentDirectory) {

@@ -2,6 +2,7 @@
 // locks that keep writers out, the kinds of object that are no file, reading
 // a file that another program cuts short.
 #include "platform/fs/inputfile.h"
+#include "platform/fs/sharinglock.h"
 #include "platform/rtl/inouterror.h"
 #include "tests/platform/failingos.h"
 #include "tests/support/errorcode.h"
@@ -12,6 +13,8 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,6 +70,47 @@ TEST(InputFile, ReadersShareWritersAreRefused) {
         EXPECT_EQ(codeOf(path), 32);
     }
     EXPECT_EQ(codeOf(path), 0);
+}
+
+// A sharing violation says in its detail who keeps the file: a writer from
+// a reader, any holder from a writer.
+TEST(SharingLock, AViolationSaysWhoKeepsTheFile) {
+    test::TempDrive d;
+    d.file("c/f.txt", "abc");
+    const std::string path = d.c("f.txt");
+    const std::string writing =
+        "another program is writing the file and keeps readers out until it is done";
+    const std::string holding =
+        "another program has the file open, reading or writing it, and holds a lock on it";
+    const auto detailOf = [&](fs::ShareMode mode) -> std::string {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        std::string detail = "<no error>";
+        try {
+            fs::takeSharingLock(fd, mode);
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.errorCode(), 32);
+            detail = e.detail();
+        }
+        ::close(fd);
+        return detail;
+    };
+    {
+        test::WriteLock writer(path); // fcntl
+        ASSERT_TRUE(writer.held());
+        EXPECT_EQ(detailOf(fs::ShareMode::ShareRead), writing);
+        EXPECT_EQ(detailOf(fs::ShareMode::DenyOthers), holding);
+    }
+    {
+        FlockWriter writer(path); // flock()
+        ASSERT_TRUE(writer.held());
+        EXPECT_EQ(detailOf(fs::ShareMode::ShareRead), writing);
+    }
+    {
+        InputFile reader = InputFile::openShared(path);
+        EXPECT_EQ(detailOf(fs::ShareMode::DenyOthers), holding);
+        EXPECT_EQ(detailOf(fs::ShareMode::ShareRead), "<no error>"); // readers share
+    }
 }
 
 TEST(InputFile, OnlyARegularFileIsAFileToRead) {
