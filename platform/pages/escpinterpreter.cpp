@@ -366,6 +366,8 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
     const int pin = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 180;
     const int eightDotRow = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 60;
     std::vector<std::uint8_t> bits; // the dots of the image being placed
+    // The glyph box of a character at the current line spacing.
+    const auto glyphBox = [&] { return std::clamp(s.lineSpacing, kGlyphHeight / 2, kGlyphHeight); };
 
     // The page ends here; the next one starts at `next`, at its top.
     const auto pageBreak = [&](std::size_t next) {
@@ -478,6 +480,7 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 placed.x = s.x;
                 placed.y = s.y;
                 placed.width = width;
+                placed.height = glyphBox();
                 placed.character = character;
                 placed.bold = s.bold || s.doubleStrike;
                 placed.italic = s.italic || italicCell;

@@ -10,6 +10,13 @@
 // top of form; a character's cell is `width` wide and its line's top is at
 // y (the glyph hangs below it, as from a print head).
 //
+// A character's glyph box (PlacedCharacter::height): the height its ink
+// takes, accents and descenders included, from the line's top down: the
+// line spacing in effect, so that no line's ink reaches the next line, but
+// no taller than kGlyphHeight (1/6 inch, a printer's character box at its
+// default spacing) and no smaller than half of it (lines closer than that
+// overprint, as on the printer).
+//
 // The printer model (Pins): 24-pin by default. What differs on a 9-pin
 // printer is marked [9] below.
 //
@@ -150,8 +157,7 @@ namespace quorin::pages {
 inline constexpr int kUnitsPerInch = 10800;
 // The carriage: 136 columns at 10 cpi.
 inline constexpr int kCarriageWidth = 136 * kUnitsPerInch / 10;
-// The height of a character's glyph box (24 pins at 1/180 inch: 1/6 inch
-// with the space under it), whatever the line spacing.
+// The tallest glyph box (see above): 1/6 inch.
 inline constexpr int kGlyphHeight = kUnitsPerInch / 6;
 
 // The print head: 9 or 24 pins (see the units above).
@@ -204,6 +210,7 @@ struct PlacedCharacter {
     std::int64_t x = 0; // the cell's left edge
     int y = 0;          // the line's top
     int width = 0;      // the cell's width
+    int height = 0;     // the glyph box's height (see above), from y down
     char16_t character = u' ';
     bool bold = false; // bold or double-strike
     bool italic = false;

@@ -490,6 +490,41 @@ TEST(EscpInterpreter, ImagesFormsAndPrinterModelsAsThePrinterDoes) {
     }
 }
 
+TEST(EscpInterpreter, AGlyphBoxIsTheLineSpacingBetweenAHalfAndASixthOfAnInch) {
+    // Each case: the line spacing set before "Ab", the printer, and the
+    // glyph box of both characters.
+    struct BoxCase {
+        const char *name;
+        std::string spacing;
+        Pins pins;
+        int box;
+    };
+    struct Heights : CharacterSink {
+        std::vector<int> heights;
+        void place(const PlacedCharacter &c) override { heights.push_back(c.height); }
+    };
+    for (const BoxCase &c : {
+             BoxCase{"6 lines per inch (default)", "", P24, U / 6},
+             BoxCase{"8 lines per inch", esc("0"), P24, U / 8},
+             BoxCase{"7/72 inch", esc("1"), P24, 7 * U / 72},
+             BoxCase{"ESC 3 20: 20/180 inch", esc("3") + bytes({20}), P24, 20 * U / 180},
+             BoxCase{"ESC 3 10: below half of 1/6 inch", esc("3") + bytes({10}), P24, U / 12},
+             BoxCase{"ESC 3 0: overprinting lines", esc("3") + bytes({0}), P24, U / 12},
+             BoxCase{"ESC A 20: 1/3 inch, no taller than 1/6", esc("A") + bytes({20}), P24, U / 6},
+             BoxCase{"9-pin ESC 3 27: 27/216 inch", esc("3") + bytes({27}), P9, U / 8},
+             BoxCase{"9-pin ESC 3 20: 20/216 inch", esc("3") + bytes({20}), P9, 20 * U / 216},
+             BoxCase{"9-pin ESC A 9: 9/72 inch", esc("A") + bytes({9}), P9, U / 8},
+             BoxCase{"ESC + 40: 40/360 inch", esc("+") + bytes({40}), P24, 40 * U / 360},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string report = c.spacing + "Ab";
+        const EscpInterpreter interpreter(report, Charset::Windows1252, c.pins);
+        Heights sink;
+        interpreter.layOutPage({}, &sink);
+        EXPECT_EQ(sink.heights, (std::vector<int>{c.box, c.box}));
+    }
+}
+
 TEST(EscpInterpreter, TheInvoiceFormPutsLogoTextAndTabbedLinesWhereThePrinterDoes) {
     const std::string report =
         quorin::pagetest::readFile(quorin::pagetest::kFixtures + "fatura-logo-1252.IMP");

@@ -483,6 +483,54 @@ TEST_F(PdfTest, DoubleHeightAndScriptsChangeTheGlyphsHeightNotTheirCells) {
     EXPECT_NEAR(sup->xMax - sup->xMin, 3 * C10, 0.01);
 }
 
+TEST_F(PdfTest, NoLineInksTheNextLinesBandAtAnySpacing) {
+    // The delivery note's words at each spacing, on the third line of the
+    // page: all their ink (accents and descenders too) lies within that
+    // line's band, one line spacing from its top, and fills most of it; the
+    // cells keep their width and the words read back.
+    struct SpacingCase {
+        const char *name;
+        std::string spacing;
+        Pins pins;
+        double points; // the line spacing
+    };
+    const std::string words = "\xc9\xc7\xe7gjpq|\xc3 Concei\xe7\xe3o Endere\xe7o";
+    const int dpi = 216;
+    for (const SpacingCase &c : {
+             SpacingCase{"6 lines per inch", "", Pins::TwentyFour, 12},
+             SpacingCase{"8 lines per inch", esc("0"), Pins::TwentyFour, 9},
+             SpacingCase{"ESC 3 20 (20/180 inch)", esc("3\x14"), Pins::TwentyFour, 8},
+             SpacingCase{"ESC + 45 (1/8 inch)", esc("+\x2d"), Pins::TwentyFour, 9},
+             SpacingCase{"9-pin ESC 3 27 (27/216 inch)", esc("3\x1b"), Pins::Nine, 9},
+             SpacingCase{"9-pin ESC 3 20 (20/216 inch)", esc("3\x14"), Pins::Nine, 20 / 3.0},
+         }) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options;
+        options.pins = c.pins;
+        const Pdf pdf = render(dir, c.spacing + "\r\n\r\n" + words, options);
+        const Word *word = find(pdf, "Concei\xc3\xa7\xc3\xa3o");
+        ASSERT_NE(word, nullptr) << pdf.layout;
+        EXPECT_NEAR(word->xMin, kMargin + 10 * C10, 0.01);
+        EXPECT_NEAR(word->xMax - word->xMin, 9 * C10, 0.01);
+        ASSERT_NE(find(pdf, "Endere\xc3\xa7o"), nullptr) << pdf.layout;
+        const Picture p = picture(dir, pdf.path, dpi);
+        const double top = kMargin + 2 * c.points;
+        int highest = p.height, lowest = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.dark(x, y)) {
+                    highest = std::min(highest, y);
+                    lowest = std::max(lowest, y);
+                }
+        const double px = dpi / 72.0;
+        // Anti-aliasing: a pixel's edge either side.
+        EXPECT_GE(highest, int(std::floor(top * px)) - 1) << "ink above the line's band";
+        EXPECT_LT(lowest, int(std::ceil((top + c.points) * px)) + 1)
+            << "ink in the next line's band";
+        EXPECT_GE(lowest - highest, int(0.8 * c.points * px)) << "the glyphs fill the band";
+    }
+}
+
 TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
     // The invoice form: a 24-dot logo of 180 columns at 180 per inch, one
     // dot a pixel at 180 dpi, from the paper corner a quarter inch in.
