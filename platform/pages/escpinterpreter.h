@@ -129,11 +129,22 @@
 //                    7; c = 0 as they are, c = 1 run-length coded; any
 //                    other c nothing (no data). The paper does not move.
 //   ESC ( B n k m s v1 v2 c d...   a bar code of type k, modules m/180 inch
-//                    wide, bars v/180 inch long, from the line's top: EAN-13,
-//                    EAN-8 and UPC-A drawn bar for bar (the check digit
-//                    computed); the other types as a box of their width
-//                    (barCodeModules() in the .cpp) with every other module
-//                    printed. The head moves past it; no digits are printed
+//                    wide (2-5; wide elements three modules), bars v/180
+//                    inch long, from the line's top, drawn bar for bar:
+//                    k = 0 EAN-13, 1 EAN-8, 3 UPC-A (their check digit
+//                    computed), 2 Interleaved 2 of 5 (a 0 in front of an
+//                    odd count of digits), 5 Code 39 (between *), 6 Code 128
+//                    (the first byte of d picks code set A, B or C; C takes
+//                    digits in pairs; its check symbol added), 8 Codabar
+//                    (NW-7, d with its start and stop characters A-D); bit
+//                    0 of c adds the check digit of Interleaved 2 of 5 (mod
+//                    10, weights 3 and 1) and Code 39 (mod 43); 7 POSTNET:
+//                    tall and short bars (two fifths) 1/22 inch apart
+//                    between two tall frame bars, its check digit added.
+//                    UPC-E, and data a type cannot encode: a box of the
+//                    code's width (barCodeModules() in the .cpp) with every
+//                    other module printed. The head moves past it; the
+//                    space adjustment s is ignored; no digits are printed
 //                    under it.
 // Every other ESC sequence is skipped with its parameter bytes
 // (escapeLength() in the .cpp holds their table), so no parameter byte is

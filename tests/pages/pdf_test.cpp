@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -563,32 +564,98 @@ TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
         EXPECT_FALSE(p.dark(x, corner + 26)) << x;
 }
 
+// ESC ( B k m s v1 v2 c data at an inch from the paper's edge, then
+// "after": modules of 3/180 inch, bars half an inch long.
+std::string barCode(int type, const std::string &data, int flags) {
+    return esc("$") + "\x3c" + std::string(1, '\0') + esc("(B") + char(6 + data.size()) + '\0' +
+           char(type) + '\3' + '\0' + char(90) + '\0' + char(flags) + data + "after";
+}
+
 TEST_F(PdfTest, BarCodesAreReadBackByAScanner) {
-    // ESC ( B k m s v1 v2 c data: modules of 3/180 inch, bars half an inch
-    // long, an inch from the paper's edge; the printer adds the check digit.
+    // The check digit: always for EAN and UPC, and Code 128's check symbol;
+    // with flag bit 0 for Code 39 and Interleaved 2 of 5.
     struct BarCase {
         int type;
-        std::string digits;
+        std::string data;
+        int flags;
         std::string scanned; // zbarimg's reading
+        int modules;         // the head moves past them
     };
-    for (const BarCase &c : {BarCase{0, "789123456789", "EAN-13:7891234567895"},
-                             BarCase{1, "9638507", "EAN-8:96385074"},
-                             BarCase{3, "03600029145", "UPC-A:036000291452"}}) {
+    for (const BarCase &c : {
+             BarCase{0, "789123456789", 0, "EAN-13:7891234567895", 95},
+             BarCase{1, "9638507", 0, "EAN-8:96385074", 67},
+             BarCase{3, "03600029145", 0, "UPC-A:036000291452", 95},
+             BarCase{5, "CODE-39", 0, "CODE-39:CODE-39", 9 * 16 - 1},
+             BarCase{5, "ABC123", 1, "CODE-39:ABC123$", 9 * 16 - 1}, // 39 % 43: $
+             BarCase{2, "123456", 0, "I2/5:123456", 4 + 6 * 9 + 5},
+             BarCase{2, "12345", 1, "I2/5:123457", 4 + 6 * 9 + 5},
+             BarCase{2, "1234", 1, "I2/5:012348", 4 + 6 * 9 + 5}, // a 0 makes pairs
+             BarCase{6, "BQuorin 1", 0, "CODE-128:Quorin 1", 10 * 11 + 13},
+             BarCase{6, "AHELLO", 0, "CODE-128:HELLO", 7 * 11 + 13},
+             BarCase{6, "C123456", 0, "CODE-128:123456", 5 * 11 + 13},
+             BarCase{8, "A12345B", 0, "Codabar:A12345B", 13 + 5 * 11 + 13 + 6},
+         }) {
         SCOPED_TRACE(c.scanned);
-        const std::string command = std::string("(B") + char(6 + c.digits.size()) + '\0' +
-                                    char(c.type) + '\3' + '\0' + char(90) + '\0' + '\0';
-        const Pdf pdf = render(
-            dir, esc("$") + "\x3c" + std::string(1, '\0') + esc(command) + c.digits + "after", {});
+        const Pdf pdf = render(dir, barCode(c.type, c.data, c.flags), {});
         const std::string base = dir.filePath("bars").toStdString();
         run("pdftoppm -gray -r 200 -x 0 -y 0 -W 1000 -H 250 -singlefile '" + pdf.path + "' '" +
             base + "'");
         EXPECT_EQ(run("zbarimg --quiet --nodbus -Supca.enable '" + base + ".pgm'"),
                   c.scanned + "\n");
-        // The head moves past the bar code: 95 or 67 modules of 3/180 inch.
         const Word *after = find(pdf, "after");
         ASSERT_NE(after, nullptr) << pdf.layout;
-        EXPECT_NEAR(after->xMin, kMargin + 72 + (c.type == 1 ? 67 : 95) * 3 * 72.0 / 180, 0.01);
+        EXPECT_NEAR(after->xMin, kMargin + 72 + c.modules * 3 * 72.0 / 180, 0.01);
     }
+}
+
+TEST_F(PdfTest, PostnetBarsAreReadBackFromThePicture) {
+    // Tall and short bars 1/22 inch apart between two tall frame bars, five
+    // a digit with two tall, the check digit last: read from the picture.
+    static const std::map<std::string, char> kDigits = {
+        {"11000", '0'}, {"00011", '1'}, {"00101", '2'}, {"00110", '3'}, {"01001", '4'},
+        {"01010", '5'}, {"01100", '6'}, {"10001", '7'}, {"10010", '8'}, {"10100", '9'}};
+    const std::string zip = "555511234"; // digits sum 31: check digit 9
+    const Pdf pdf = render(dir, barCode(7, zip, 0), {});
+    const int dpi = 220;
+    const Picture p = picture(dir, pdf.path, dpi);
+    const int top = int(std::lround(kMargin * dpi / 72.0));
+    // Each bar: its columns' tallest dark run.
+    std::vector<int> heights;
+    bool inBar = false;
+    for (int x = int(std::lround((kMargin + 72) * dpi / 72.0)) - 2; x < p.width; ++x) {
+        int height = 0;
+        for (int y = top - 2; y < top + dpi / 2 + 4; ++y)
+            height += p.dark(x, y);
+        if (height > 0 && !inBar)
+            heights.push_back(height);
+        else if (height > 0)
+            heights.back() = std::max(heights.back(), height);
+        inBar = height > 0;
+        if (!inBar && heights.size() == 2 + 5 * (zip.size() + 1))
+            break;
+    }
+    ASSERT_EQ(heights.size(), 2 + 5 * (zip.size() + 1));
+    const int tall = heights.front();
+    EXPECT_NEAR(tall, dpi / 2, 3); // half an inch
+    std::string bits;
+    for (const int h : heights) {
+        EXPECT_TRUE(std::abs(h - tall) <= 3 || std::abs(h - tall * 2 / 5) <= 3) << h;
+        bits += h > tall * 7 / 10 ? '1' : '0';
+    }
+    ASSERT_EQ(bits.front(), '1');
+    ASSERT_EQ(bits.back(), '1');
+    std::string digits;
+    for (std::size_t i = 1; i + 5 < bits.size(); i += 5) {
+        const auto digit = kDigits.find(bits.substr(i, 5));
+        ASSERT_NE(digit, kDigits.end()) << bits;
+        digits += digit->second;
+    }
+    EXPECT_EQ(digits, zip + "9");
+    const Word *after = find(pdf, "after");
+    ASSERT_NE(after, nullptr) << pdf.layout;
+    // 1/44 inch in whole printer units.
+    const double halfPitch = (kUnitsPerInch / 44) * 72.0 / kUnitsPerInch;
+    EXPECT_NEAR(after->xMin, kMargin + 72 + (2 * (2 + 5 * 10) - 1) * halfPitch, 0.01);
 }
 
 TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {
