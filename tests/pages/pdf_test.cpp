@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -384,10 +385,11 @@ struct Picture {
     }
 };
 
-Picture picture(const QTemporaryDir &dir, const std::string &pdf, int dpi) {
+Picture picture(const QTemporaryDir &dir, const std::string &pdf, int dpi, int page = 1) {
     const std::string base = dir.filePath("picture").toStdString();
-    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" +
-        base + "'");
+    const std::string number = std::to_string(page);
+    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + number + " -l " + number +
+        " -singlefile '" + pdf + "' '" + base + "'");
     const std::string data = readFile(base + ".pgm");
     Picture p;
     std::istringstream header(data);
@@ -432,6 +434,105 @@ TEST_F(PdfTest, BoxDrawingFramesJoinInThePicture) {
         }
     }
     EXPECT_GE(longestRow, right - left - px(C10)) << "the frame's top is broken";
+}
+
+// The dark pixels' bounds in a part of a picture: left, top, right,
+// bottom (left > right when none).
+std::array<int, 4> inkBounds(const Picture &p, int x0, int y0, int x1, int y1) {
+    std::array<int, 4> b{x1, y1, x0 - 1, y0 - 1};
+    for (int y = std::max(0, y0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, p.width); ++x)
+            if (p.dark(x, y)) {
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+    return b;
+}
+
+TEST_F(PdfTest, TheLayoutRulesAsPictures) {
+    // Full blocks (code page 437's 0xDB) where the report puts them, found
+    // in the pictures of the sheets at 2 pixels a point.
+    const int dpi = 144;
+    const auto px = [](double points) { return points * 2; };
+    const std::string block = "\xdb";
+    RenderOptions options{Charset::Cp437, "A4"};
+
+    // One scale for every sheet, turned for a 200-column line: the block of
+    // column 10 at the same place on both sheets, though the second has
+    // only short lines.
+    {
+        SCOPED_TRACE("one scale, across");
+        const std::string report = std::string(10, ' ') + block + std::string(188, '-') + "R\f" +
+                                   std::string(10, ' ') + block;
+        const Pdf pdf = render(dir, report, options);
+        ASSERT_EQ(pdf.pages.size(), 2u);
+        const double turned = (842.0 - 2 * kMargin) / (200 * C10);
+        for (int page = 1; page <= 2; ++page) {
+            const Picture p = picture(dir, pdf.path, dpi, page);
+            EXPECT_GT(p.width, p.height) << "sheet " << page << " upright";
+            const auto b = inkBounds(p, 0, 0, p.width, int(px(kMargin + 12)));
+            EXPECT_NEAR(b[0], px(kMargin + 10 * C10 * turned), 1.5) << "sheet " << page;
+            // The block's cell, at the report's scale.
+            const auto cell = inkBounds(p, b[0], 0, int(px(kMargin + 11 * C10 * turned)) - 1,
+                                        int(px(kMargin + 12)));
+            EXPECT_NEAR(cell[2] - cell[0] + 1, px(C10 * turned), 1.5) << "sheet " << page;
+            // The line's right end within the sheet's margin.
+            if (page == 1) {
+                EXPECT_NEAR(inkBounds(p, 0, 0, p.width, int(px(kMargin + 12)))[2],
+                            px(842 - kMargin), 2.5);
+            }
+        }
+    }
+    // Full size when the form fits: an 11-inch form on Letter and a
+    // 136-column one on US fan-fold (as fed, across): blocks at the first
+    // and last line and column exactly their lines and columns apart.
+    struct FitCase {
+        const char *media;
+        int lines, columns;
+        bool across;
+    };
+    for (const FitCase &c :
+         {FitCase{"Letter", 66, 80, false}, FitCase{"FanFoldUS", 66, 136, true}}) {
+        SCOPED_TRACE(c.media);
+        std::string report = block + "\r\n";
+        for (int i = 2; i < c.lines; ++i)
+            report += "\r\n";
+        report += std::string(std::size_t(c.columns - 1), ' ') + block;
+        options.media = c.media;
+        const Pdf pdf = render(dir, report, options);
+        ASSERT_EQ(pdf.pages.size(), 1u);
+        const Picture p = picture(dir, pdf.path, dpi);
+        EXPECT_EQ(p.width > p.height, c.across);
+        const auto first = inkBounds(p, 0, 0, p.width, int(px(12 * 4)));
+        const auto last = inkBounds(p, 0, p.height - int(px(12 * 4)), p.width, p.height);
+        ASSERT_LE(first[0], first[2]);
+        ASSERT_LE(last[0], last[2]);
+        EXPECT_NEAR(last[0] - first[0], px((c.columns - 1) * C10), 1.5);
+        EXPECT_NEAR(last[1] - first[1], px((c.lines - 1) * 12.0), 1.5);
+    }
+    // Short forms share a sheet: five 1-inch labels, one under another an
+    // inch apart on the first sheet; two a sheet when so limited.
+    for (const int forms : {0, 2}) {
+        SCOPED_TRACE(forms);
+        std::string labels;
+        for (int i = 0; i < 5; ++i)
+            labels += esc("C\x06") + block + "\f";
+        options.media = "A4";
+        options.formsPerSheet = forms;
+        const Pdf pdf = render(dir, labels, options);
+        ASSERT_EQ(int(pdf.pages.size()), forms == 0 ? 1 : 3);
+        const Picture p = picture(dir, pdf.path, dpi);
+        std::vector<int> tops;
+        bool before = false;
+        for (int y = 0; y < p.height; ++y) {
+            const bool dark = inkBounds(p, 0, y, int(px(kMargin + C10)), y + 1)[0] <= px(kMargin);
+            if (dark && !before)
+                tops.push_back(y);
+            before = dark;
+        }
+        ASSERT_EQ(int(tops.size()), forms == 0 ? 5 : 2);
+        for (std::size_t i = 1; i < tops.size(); ++i)
+            EXPECT_NEAR(tops[i] - tops[i - 1], px(72), 1.5);
+    }
 }
 
 TEST_F(PdfTest, UnderlineIsDrawnUnderTheWholeRun) {
