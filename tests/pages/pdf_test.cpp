@@ -597,7 +597,7 @@ TEST_F(PdfTest, NoLineInksTheNextLinesBandAtAnySpacing) {
         double points; // the line spacing
     };
     const std::string words = "\xc9\xc7\xe7gjpq|\xc3 Concei\xe7\xe3o Endere\xe7o";
-    const int dpi = 216;
+    const int dpi = 144;
     for (const SpacingCase &c : {
              SpacingCase{"6 lines per inch", "", Pins::TwentyFour, 12},
              SpacingCase{"8 lines per inch", esc("0"), Pins::TwentyFour, 9},
