@@ -29,10 +29,9 @@ PageText::PageText(const pages::ReportDocument &document, int page) : m_page(pag
     });
     const QPointF origin = document.paperOrigin();
     const double scale = document.pageScale(page) * pages::kPointsPerUnit;
-    const double height = document.pageScale(page) * pages::kGlyphPoints;
-    auto cellOf = [&](std::int64_t x, int y, int width) {
+    auto cellOf = [&](std::int64_t x, int y, int width, int height) {
         return QRectF(origin.x() + scale * double(x), origin.y() + scale * y, scale * width,
-                      height);
+                      scale * height);
     };
     std::size_t i = 0;
     while (i < all.size()) {
@@ -50,16 +49,16 @@ PageText::PageText(const pages::ReportDocument &document, int page) : m_page(pag
             if (c.width > 0) {
                 while (c.x - next >= c.width) {
                     m_text += u' ';
-                    m_cells.append(cellOf(next, y, c.width));
+                    m_cells.append(cellOf(next, y, c.width, c.height));
                     next += c.width;
                 }
             }
             m_text += QChar(c.character);
-            m_cells.append(cellOf(c.x, y, c.width));
+            m_cells.append(cellOf(c.x, y, c.width, c.height));
             next = c.x + c.width;
         }
         m_text += u'\n';
-        m_cells.append(cellOf(next, y, 0));
+        m_cells.append(cellOf(next, y, 0, all[i - 1].height));
     }
 }
 

@@ -13,7 +13,7 @@ namespace quorin {
 
 namespace {
 
-// The underline of each face, in points below the baseline.
+// The underline of each face, in ems below the baseline.
 struct Underline {
     double top = 0;
     double thickness = 0;
@@ -27,7 +27,7 @@ const std::array<Underline, 4> &underlines() {
         for (std::size_t i = 0; i < pages::kFaceFiles.size(); ++i) {
             try {
                 const pages::TrueTypeFont &font = pages::FaceFile::of(i).font();
-                const double unit = pages::kGlyphPoints / font.unitsPerEm();
+                const double unit = 1.0 / font.unitsPerEm();
                 lines[i] = {-font.underlinePosition() * unit, font.underlineThickness() * unit};
             } catch (const EFOpenError &e) {
                 failure = e.message();
@@ -63,9 +63,10 @@ void ScreenPagePainter::drawRun(const pages::TextRun &run) {
     pages::PagePainter::drawRun(glyphs);
     const Underline line = underlines()[pages::faceIndex(run.bold, run.italic)];
     const double cell = run.width * pages::kPointsPerUnit;
-    const double baseline = run.y * pages::kPointsPerUnit + pages::kBaseline;
-    m_painter.fillRect(QRectF(double(run.x) * pages::kPointsPerUnit, baseline + line.top,
-                              cell * double(run.text.size()), line.thickness),
+    const double baseline = run.y * pages::kPointsPerUnit + pages::baselineOf(run);
+    const double em = pages::glyphPoints(run);
+    m_painter.fillRect(QRectF(double(run.x) * pages::kPointsPerUnit, baseline + line.top * em,
+                              cell * double(run.text.size()), line.thickness * em),
                        Qt::black);
 }
 

@@ -337,6 +337,173 @@ std::vector<bool> eanModules(int k, std::string_view data) {
     return modules;
 }
 
+// Appends the elements of `pattern`, bar first: each '0' or '1' a narrow
+// or wide (three modules) element, or each digit the element's width in
+// modules (`digits`).
+void addElements(std::vector<bool> &modules, std::string_view pattern, bool digits) {
+    bool bar = true;
+    for (const char c : pattern) {
+        const int width = digits ? c - '0' : c == '1' ? 3 : 1;
+        for (int k = 0; k < width; ++k)
+            modules.push_back(bar);
+        bar = !bar;
+    }
+}
+
+// Code 39: the characters in the order of their check values.
+constexpr std::string_view kCode39Characters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+constexpr std::array<const char *, 44> kCode39 = {
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000",
+    "000100101", "100100100", "001100100", "100001001", "001001001", "101001000", "000011001",
+    "100011000", "001011000", "000001101", "100001100", "001001100", "000011100", "100000011",
+    "001000011", "101000010", "000010011", "100010010", "001010010", "000000111", "100000110",
+    "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000",
+    "011010000", "010000101", "110000100", "011000100", "010101000", "010100010", "010001010",
+    "000101010", "010010100"}; // the last: the start and stop character *
+
+std::vector<bool> code39Modules(std::string_view data, bool check) {
+    std::vector<bool> modules;
+    const auto add = [&](std::size_t value) {
+        if (!modules.empty())
+            modules.push_back(false); // the gap between characters
+        addElements(modules, kCode39[value], false);
+    };
+    add(43);
+    std::size_t sum = 0;
+    for (const char c : data) {
+        const std::size_t value = kCode39Characters.find(c);
+        if (value == std::string_view::npos)
+            return {};
+        sum += value;
+        add(value);
+    }
+    if (check)
+        add(sum % 43);
+    add(43);
+    return modules;
+}
+
+std::vector<bool> interleavedModules(std::string_view data, bool check) {
+    static constexpr std::array<const char *, 10> kDigits = {
+        "00110", "10001", "01001", "11000", "00101", "10100", "01100", "00011", "10010", "01010"};
+    std::string digits;
+    for (const char c : data) {
+        if (c < '0' || c > '9')
+            return {};
+        digits += c;
+    }
+    if (check) {
+        int sum = 0;
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+        digits += char('0' + (10 - sum % 10) % 10);
+    }
+    if (digits.size() % 2)
+        digits.insert(digits.begin(), '0');
+    std::vector<bool> modules;
+    addElements(modules, "0000", false);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const char *bars = kDigits[std::size_t(digits[i] - '0')];
+        const char *spaces = kDigits[std::size_t(digits[i + 1] - '0')];
+        for (int k = 0; k < 5; ++k) {
+            modules.insert(modules.end(), bars[k] == '1' ? 3 : 1, true);
+            modules.insert(modules.end(), spaces[k] == '1' ? 3 : 1, false);
+        }
+    }
+    addElements(modules, "100", false);
+    return modules;
+}
+
+// Code 128: the first byte of the data picks the code set (A, B or C); the
+// check symbol is always added.
+std::vector<bool> code128Modules(std::string_view data) {
+    static constexpr std::array<const char *, 106> kSymbols = {
+        "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212",
+        "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221",
+        "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122", "321221",
+        "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123", "131321",
+        "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331", "132131",
+        "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131",
+        "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111",
+        "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412", "122114",
+        "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111", "111242",
+        "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+        "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+        "113141", "114131", "311141", "411131", "211412", "211214", "211232"};
+    if (data.empty() || data[0] < 'A' || data[0] > 'C')
+        return {};
+    const int set = data[0] - 'A';
+    std::vector<int> values{103 + set};
+    for (std::size_t i = 1; i < data.size(); ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (set == 2) {
+            if (i + 1 >= data.size() || c < '0' || c > '9' || data[i + 1] < '0' ||
+                data[i + 1] > '9')
+                return {};
+            values.push_back((c - '0') * 10 + (data[i + 1] - '0'));
+            ++i;
+        } else if (c >= 32 && c < 128 && (set == 1 || c < 96)) {
+            values.push_back(c - 32);
+        } else if (set == 0 && c < 32) {
+            values.push_back(c + 64);
+        } else {
+            return {};
+        }
+    }
+    int sum = values[0];
+    for (std::size_t i = 1; i < values.size(); ++i)
+        sum += int(i) * values[i];
+    values.push_back(sum % 103);
+    std::vector<bool> modules;
+    for (const int value : values)
+        addElements(modules, kSymbols[std::size_t(value)], true);
+    addElements(modules, "2331112", true);
+    return modules;
+}
+
+// Codabar (NW-7): the data with its own start and stop characters (A to D);
+// no check character.
+std::vector<bool> codabarModules(std::string_view data) {
+    static constexpr std::string_view kCharacters = "0123456789-$:/.+ABCD";
+    static constexpr std::array<const char *, 20> kPatterns = {
+        "0000011", "0000110", "0001001", "1100000", "0010010", "1000010", "0100001",
+        "0100100", "0110000", "1001000", "0001100", "0011000", "1000101", "1010001",
+        "1010100", "0010101", "0011010", "0101001", "0001011", "0001110"};
+    const auto isEnd = [](char c) { return c >= 'A' && c <= 'D'; };
+    if (data.size() < 2 || !isEnd(data.front()) || !isEnd(data.back()))
+        return {};
+    std::vector<bool> modules;
+    for (const char c : data) {
+        const std::size_t value = kCharacters.find(c);
+        if (value == std::string_view::npos)
+            return {};
+        if (!modules.empty())
+            modules.push_back(false);
+        addElements(modules, kPatterns[value], false);
+    }
+    return modules;
+}
+
+// POSTNET: the bars of the digits and the check digit between two frame
+// bars; true for a tall bar. Empty for data that is not digits.
+std::vector<bool> postnetBars(std::string_view data) {
+    static constexpr std::array<const char *, 10> kDigits = {
+        "11000", "00011", "00101", "00110", "01001", "01010", "01100", "10001", "10010", "10100"};
+    std::vector<bool> bars{true};
+    int sum = 0;
+    for (const char c : data) {
+        if (c < '0' || c > '9')
+            return {};
+        sum += c - '0';
+        for (const char *b = kDigits[std::size_t(c - '0')]; *b; ++b)
+            bars.push_back(*b == '1');
+    }
+    for (const char *b = kDigits[std::size_t((10 - sum % 10) % 10)]; *b; ++b)
+        bars.push_back(*b == '1');
+    bars.push_back(true);
+    return bars;
+}
+
 } // namespace
 
 int PrinterState::pitchWidth() const {
@@ -366,6 +533,8 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
     const int pin = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 180;
     const int eightDotRow = nine ? kUnitsPerInch / 72 : kUnitsPerInch / 60;
     std::vector<std::uint8_t> bits; // the dots of the image being placed
+    // The glyph box of a character at the current line spacing.
+    const auto glyphBox = [&] { return std::clamp(s.lineSpacing, kGlyphHeight / 2, kGlyphHeight); };
 
     // The page ends here; the next one starts at `next`, at its top.
     const auto pageBreak = [&](std::size_t next) {
@@ -478,6 +647,7 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                 placed.x = s.x;
                 placed.y = s.y;
                 placed.width = width;
+                placed.height = glyphBox();
                 placed.character = character;
                 placed.bold = s.bold || s.doubleStrike;
                 placed.italic = s.italic || italicCell;
@@ -855,22 +1025,61 @@ PageEnd EscpInterpreter::layOutPage(const PageStart &start, CharacterSink *sink)
                         return pageBreak(i + length);
                     }
                 } else if (which == 'B' && size >= 6 && at(1) >= 2 && at(1) <= 5) {
-                    const long modules = barCodeModules(at(0), size - 6, at(5) & 1);
+                    const int type = at(0);
+                    const std::string_view data = b.substr(i + 11, std::size_t(size) - 6);
+                    const bool check = at(5) & 1;
                     const int barLength = std::max(1, atWord(3)) * (kUnitsPerInch / 180);
+                    const std::vector<bool> postnet =
+                        type == 7 ? postnetBars(data) : std::vector<bool>();
+                    if (!postnet.empty()) {
+                        // A bar every 1/22 inch, half that wide; short bars
+                        // the lower two fifths of the tall ones.
+                        const int row = std::max(1, barLength / 5);
+                        PlacedDots dots =
+                            image(5, int(postnet.size()) * 2 - 1, kUnitsPerInch / 44, row);
+                        dots.dotWidth = kUnitsPerInch / 44;
+                        for (std::size_t k = 0; k < postnet.size(); ++k)
+                            for (int r = postnet[k] ? 0 : 3; r < 5; ++r)
+                                setDot(dots, r, int(k) * 2);
+                        placeDots(dots);
+                        break;
+                    }
+                    std::vector<bool> bars;
+                    switch (type) {
+                    case 0:
+                    case 1:
+                    case 3:
+                        bars = eanModules(type, data);
+                        break;
+                    case 2:
+                        bars = interleavedModules(data, check);
+                        break;
+                    case 5:
+                        bars = code39Modules(data, check);
+                        break;
+                    case 6:
+                        bars = code128Modules(data);
+                        break;
+                    case 8:
+                        bars = codabarModules(data);
+                        break;
+                    default:
+                        break;
+                    }
+                    const int module = at(1) * (kUnitsPerInch / 180);
+                    const long modules =
+                        bars.empty() ? barCodeModules(type, size - 6, check) : long(bars.size());
                     if (modules > 0) {
-                        const int module =
-                            at(0) == 7 ? kUnitsPerInch / 44 : at(1) * (kUnitsPerInch / 180);
                         PlacedDots dots = image(1, int(modules), module, barLength);
                         dots.dotWidth = module;
-                        const std::vector<bool> bars =
-                            eanModules(at(0), b.substr(i + 11, std::size_t(size) - 6));
-                        if (bars.size() == std::size_t(modules)) {
+                        if (!bars.empty()) {
                             for (int m = 0; m < int(modules); ++m)
                                 if (bars[std::size_t(m)])
                                     setDot(dots, 0, m);
                         } else {
-                            // Where the bar code is and how wide, not its
-                            // bars: every other module printed.
+                            // Data the type cannot encode: where the bar
+                            // code is and how wide, not its bars: every
+                            // other module printed.
                             for (int m = 0; m < int(modules); m += 2)
                                 setDot(dots, 0, m);
                             setDot(dots, 0, int(modules) - 1);

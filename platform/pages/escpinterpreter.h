@@ -10,6 +10,13 @@
 // top of form; a character's cell is `width` wide and its line's top is at
 // y (the glyph hangs below it, as from a print head).
 //
+// A character's glyph box (PlacedCharacter::height): the height its ink
+// takes, accents and descenders included, from the line's top down: the
+// line spacing in effect, so that no line's ink reaches the next line, but
+// no taller than kGlyphHeight (1/6 inch, a printer's character box at its
+// default spacing) and no smaller than half of it (lines closer than that
+// overprint, as on the printer).
+//
 // The printer model (Pins): 24-pin by default. What differs on a 9-pin
 // printer is marked [9] below.
 //
@@ -122,11 +129,22 @@
 //                    7; c = 0 as they are, c = 1 run-length coded; any
 //                    other c nothing (no data). The paper does not move.
 //   ESC ( B n k m s v1 v2 c d...   a bar code of type k, modules m/180 inch
-//                    wide, bars v/180 inch long, from the line's top: EAN-13,
-//                    EAN-8 and UPC-A drawn bar for bar (the check digit
-//                    computed); the other types as a box of their width
-//                    (barCodeModules() in the .cpp) with every other module
-//                    printed. The head moves past it; no digits are printed
+//                    wide (2-5; wide elements three modules), bars v/180
+//                    inch long, from the line's top, drawn bar for bar:
+//                    k = 0 EAN-13, 1 EAN-8, 3 UPC-A (their check digit
+//                    computed), 2 Interleaved 2 of 5 (a 0 in front of an
+//                    odd count of digits), 5 Code 39 (between *), 6 Code 128
+//                    (the first byte of d picks code set A, B or C; C takes
+//                    digits in pairs; its check symbol added), 8 Codabar
+//                    (NW-7, d with its start and stop characters A-D); bit
+//                    0 of c adds the check digit of Interleaved 2 of 5 (mod
+//                    10, weights 3 and 1) and Code 39 (mod 43); 7 POSTNET:
+//                    tall and short bars (two fifths) 1/22 inch apart
+//                    between two tall frame bars, its check digit added.
+//                    UPC-E, and data a type cannot encode: a box of the
+//                    code's width (barCodeModules() in the .cpp) with every
+//                    other module printed. The head moves past it; the
+//                    space adjustment s is ignored; no digits are printed
 //                    under it.
 // Every other ESC sequence is skipped with its parameter bytes
 // (escapeLength() in the .cpp holds their table), so no parameter byte is
@@ -150,8 +168,7 @@ namespace quorin::pages {
 inline constexpr int kUnitsPerInch = 10800;
 // The carriage: 136 columns at 10 cpi.
 inline constexpr int kCarriageWidth = 136 * kUnitsPerInch / 10;
-// The height of a character's glyph box (24 pins at 1/180 inch: 1/6 inch
-// with the space under it), whatever the line spacing.
+// The tallest glyph box (see above): 1/6 inch.
 inline constexpr int kGlyphHeight = kUnitsPerInch / 6;
 
 // The print head: 9 or 24 pins (see the units above).
@@ -204,6 +221,7 @@ struct PlacedCharacter {
     std::int64_t x = 0; // the cell's left edge
     int y = 0;          // the line's top
     int width = 0;      // the cell's width
+    int height = 0;     // the glyph box's height (see above), from y down
     char16_t character = u' ';
     bool bold = false; // bold or double-strike
     bool italic = false;

@@ -22,7 +22,6 @@ namespace {
 // The faces are drawn at 120 pixels and scaled down by the painter: large
 // enough that no hinting or rounding of a small size changes the advances.
 constexpr int kFontPixels = 120;
-constexpr double kFontScale = kGlyphPoints / kFontPixels;
 
 struct Faces {
     QString family;
@@ -130,8 +129,8 @@ void PagePainter::drawRun(const TextRun &r) {
     run.setUnderline(r.underline);
     const double cell = r.width * kPointsPerUnit;
     const QTransform before = m_painter.worldTransform();
-    m_painter.translate(double(r.x) * kPointsPerUnit, r.y * kPointsPerUnit + baselineOf(r.size));
-    m_painter.scale(cell / f.advance, kFontScale * glyphPoints(r.size) / kGlyphPoints);
+    m_painter.translate(double(r.x) * kPointsPerUnit, r.y * kPointsPerUnit + baselineOf(r));
+    m_painter.scale(cell / f.advance, glyphPoints(r) / kFontPixels);
     m_painter.drawGlyphRun(QPointF(0, 0), run);
     m_painter.setWorldTransform(before);
 }

@@ -6,9 +6,10 @@
 // The font is DejaVu Sans Mono (regular, bold, oblique, bold oblique), loaded
 // from its files (fontDirectory(), textrun.h), so that the pages never depend
 // on which font the system would pick. Each character fills its cell
-// exactly: the glyphs, 12 points high (the height of a printer's characters),
-// are scaled horizontally to the cell's width, so box-drawing characters in
-// neighbouring cells touch, and rows 1/6 inch apart or closer overlap.
+// exactly: the glyphs, as high as the character's glyph box (no taller than
+// the print head or the line spacing, textrun.h), are scaled horizontally to
+// the cell's width, so box-drawing characters in neighbouring cells touch,
+// across and down.
 // Consecutive cells of one line with the same look are drawn as one run of
 // glyphs one cell apart, no text layout (textrun.h holds the runs and their
 // geometry, which the PDF writer shares). Dots are filled black rectangles.

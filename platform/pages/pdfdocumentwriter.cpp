@@ -236,7 +236,7 @@ void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
         characters[index].assign(65536, 0);
     }
     const TrueTypeFont &font = f.file->font();
-    const double points = glyphPoints(run.size);
+    const double points = glyphPoints(run);
     const double em = points * scale;
     const double cell = run.width * kPointsPerUnit;
     // The glyph's advance (as the font's widths give it) at its size,
@@ -244,7 +244,7 @@ void PdfDocumentWriter::Private::drawRun(const TextRun &run) {
     const double hscale = 100.0 * cell * 1000.0 / (points * double(pdfWidth(font)));
     const double x = origin.x() + scale * double(run.x) * kPointsPerUnit;
     const double baseline =
-        pageSize.height() - origin.y() - scale * (run.y * kPointsPerUnit + baselineOf(run.size));
+        pageSize.height() - origin.y() - scale * (run.y * kPointsPerUnit + baselineOf(run));
     content += "BT /F";
     content += char('0' + index);
     content += ' ';

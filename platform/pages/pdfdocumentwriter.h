@@ -10,7 +10,8 @@
 //
 // The file: one Flate-compressed content stream per page, each run one text
 // object ("BT /Fk size Tf hscale Tz x y Td <glyphs> Tj ET"): the face at
-// kGlyphPoints times the page's scale, squeezed or stretched (Tz) so that
+// the run's em (glyphPoints(), textrun.h) times the page's scale, squeezed
+// or stretched (Tz) so that
 // every glyph's advance is the run's cell; an underline is a filled
 // rectangle at the font's underline; the dots of bit images are filled
 // rectangles (forEachDotRectangle(), textrun.h). Objects are numbered as they are

@@ -1,5 +1,7 @@
 #include "textrun.h"
 
+#include <utility>
+
 namespace quorin::pages {
 
 std::string fontDirectory() {
@@ -10,31 +12,33 @@ std::size_t faceIndex(bool bold, bool italic) {
     return std::size_t((bold ? 2 : 0) + (italic ? 1 : 0));
 }
 
-double glyphPoints(GlyphSize size) {
-    switch (size) {
+namespace {
+
+// The top of a run's glyph box below its line's top, and its height, in
+// points.
+std::pair<double, double> glyphBox(const TextRun &run) {
+    const double box = run.height * kPointsPerUnit;
+    switch (run.size) {
     case GlyphSize::DoubleHeight:
-        return 2 * kGlyphPoints;
+        return {0, 2 * box};
     case GlyphSize::Superscript:
+        return {0, box * 2 / 3};
     case GlyphSize::Subscript:
-        return kGlyphPoints * 2 / 3;
+        return {box / 3, box * 2 / 3};
     case GlyphSize::Normal:
         break;
     }
-    return kGlyphPoints;
+    return {0, box};
 }
 
-double baselineOf(GlyphSize size) {
-    switch (size) {
-    case GlyphSize::DoubleHeight:
-        return 2 * kBaseline;
-    case GlyphSize::Superscript:
-        return kBaseline * 2 / 3;
-    case GlyphSize::Subscript:
-        return kGlyphPoints / 3 + kBaseline * 2 / 3;
-    case GlyphSize::Normal:
-        break;
-    }
-    return kBaseline;
+} // namespace
+
+double glyphPoints(const TextRun &run) {
+    return glyphBox(run).second / (kAscentEm + kDescentEm);
+}
+
+double baselineOf(const TextRun &run) {
+    return glyphBox(run).first + glyphPoints(run) * kAscentEm;
 }
 
 void RunBuilder::placeDots(const PlacedDots &dots) {
@@ -44,14 +48,15 @@ void RunBuilder::placeDots(const PlacedDots &dots) {
 
 void RunBuilder::place(const PlacedCharacter &c) {
     const bool continues = !m_run.text.empty() && c.x == m_next && c.y == m_run.y &&
-                           c.width == m_run.width && c.bold == m_run.bold &&
-                           c.italic == m_run.italic && c.underline == m_run.underline &&
-                           c.size == m_run.size;
+                           c.width == m_run.width && c.height == m_run.height &&
+                           c.bold == m_run.bold && c.italic == m_run.italic &&
+                           c.underline == m_run.underline && c.size == m_run.size;
     if (!continues) {
         flush();
         m_run.x = c.x;
         m_run.y = c.y;
         m_run.width = c.width;
+        m_run.height = c.height;
         m_run.bold = c.bold;
         m_run.italic = c.italic;
         m_run.underline = c.underline;

@@ -12,11 +12,14 @@
 // (forEachDotRectangle()).
 //
 // The glyphs: DejaVu Sans Mono, regular, bold, oblique, bold oblique (bold
-// and double-strike use the bold face, italic the oblique), kGlyphPoints high
-// and scaled horizontally so that each glyph's advance is the run's cell; the
-// baseline kBaseline below the line's top (glyphPoints() and baselineOf()
-// for double height, superscript and subscript). Underline is the font's
-// (its position and thickness), under the whole run.
+// and double-strike use the bold face, italic the oblique), sized so that
+// their ink, from the font's ascent to its descent, fills the run's glyph
+// box (PlacedCharacter::height, escpinterpreter.h) and no more, and scaled
+// horizontally so that each glyph's advance is the run's cell, whatever its
+// height (glyphPoints(), baselineOf()). Double height doubles the box;
+// superscript and subscript take the upper or lower two thirds of it.
+// Underline is the font's (its position and thickness), under the whole
+// run.
 #pragma once
 
 #include "platform/pages/escpinterpreter.h"
@@ -28,19 +31,11 @@
 
 namespace quorin::pages {
 
-// The height of the glyphs in points: that of a printer's characters.
-inline constexpr double kGlyphPoints = 12.0;
-// The baseline below the line's top, in points: capitals fill the upper
-// three quarters of the glyph box, descenders the rest.
-inline constexpr double kBaseline = 9.5;
 inline constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
-
-// The height of the glyphs of a size, in points: twice kGlyphPoints for
-// double height, two thirds of it for superscript and subscript.
-double glyphPoints(GlyphSize size);
-// The baseline below the line's top, in points: superscript glyphs fill the
-// upper two thirds of the glyph box, subscript ones the lower two thirds.
-double baselineOf(GlyphSize size);
+// The ink of every face from its ascent (the highest accents) to its
+// descent, in ems: DejaVu Sans Mono's 1901 and 483 of its 2048 units.
+inline constexpr double kAscentEm = 1901.0 / 2048;
+inline constexpr double kDescentEm = 483.0 / 2048;
 
 // Calls f(x, y, width, height) (printer units) for each rectangle of ink of
 // `dots`: in each row, dots that touch or overlap are one rectangle, and the
@@ -99,12 +94,19 @@ struct TextRun {
     std::int64_t x = 0; // the first cell's left edge, printer units
     int y = 0;          // the line's top
     int width = 0;      // each cell's width
+    int height = 0;     // each cell's glyph box
     bool bold = false;
     bool italic = false;
     bool underline = false;
     GlyphSize size = GlyphSize::Normal;
     std::u16string text; // one character per cell
 };
+
+// The em of a run's glyphs, in points (before the page's scale): its glyph
+// box of its size over the font's ink from ascent to descent.
+double glyphPoints(const TextRun &run);
+// The run's baseline below its line's top, in points.
+double baselineOf(const TextRun &run);
 
 class RunBuilder : public CharacterSink {
 public:

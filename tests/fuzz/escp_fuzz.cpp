@@ -15,7 +15,7 @@
 //   1. Bounded: at most one page per byte and one more; every page starts
 //      further on than the one before, or at the same byte only after a
 //      right-margin wrap; every cell lies at x >= 0 and 0 <= y < 22 inches
-//      with a width of a pitch.
+//      with a width of a pitch and a glyph box of 1/12 to 1/6 inch.
 //   2. Any page laid out again alone from its start gives the same cells
 //      and the same end as in the pass over the whole report.
 //   3. The document counts those pages (a final page with nothing marked
@@ -30,12 +30,14 @@
 // the page length opens the next page; HT every 8 cells from the left margin within 136 columns at
 // 10 cpi; BS back one cell, not past the margin; ESC l n, ESC Q n margins in columns of the pitch;
 // ESC C n page length of n lines; ESC 3 n, ESC J n in 1/180 inch; an 8-dot bit image at 60 per inch
-// moves the head 1/60 inch a column.
+// moves the head 1/60 inch a column; a Code 39 bar code its modules' width; every glyph box is
+// the line spacing within 1/12 and 1/6 inch.
 #include "fuzzsupport.h"
 #include "platform/pages/escpinterpreter.h"
 #include "platform/pages/reportdocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,7 @@ struct Cell {
     std::int64_t x;
     int y;
     int width;
+    int height; // the glyph box
     char16_t character;
     bool bold;
     bool operator==(const Cell &) const = default;
@@ -62,8 +65,9 @@ std::string describe(const std::vector<Cell> &cells) {
     std::string out;
     for (const Cell &c : cells) {
         out += "{p" + std::to_string(c.page) + " x" + std::to_string(c.x) + " y" +
-               std::to_string(c.y) + " w" + std::to_string(c.width) + " U+" +
-               std::to_string(int(c.character)) + (c.bold ? " b" : "") + "} ";
+               std::to_string(c.y) + " w" + std::to_string(c.width) + " h" +
+               std::to_string(c.height) + " U+" + std::to_string(int(c.character)) +
+               (c.bold ? " b" : "") + "} ";
         if (out.size() > 2000)
             return out + "...";
     }
@@ -74,7 +78,7 @@ struct Collect : CharacterSink {
     int page = 0;
     std::vector<Cell> cells;
     void place(const PlacedCharacter &c) override {
-        cells.push_back({page, c.x, c.y, c.width, c.character, c.bold});
+        cells.push_back({page, c.x, c.y, c.width, c.height, c.character, c.bold});
     }
 };
 
@@ -107,6 +111,8 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset,
                        "a cell off the page: " + describe({c}));
             FUZZ_CHECK(base == 1080 || base == 900 || base == 720 || base == 630 || base == 540,
                        "a cell of no pitch: " + describe({c}));
+            FUZZ_CHECK(c.height >= kGlyphHeight / 2 && c.height <= kGlyphHeight,
+                       "a glyph box out of bounds: " + describe({c}));
         }
         starts.push_back(start);
         ends.push_back(end);
@@ -146,7 +152,7 @@ std::vector<Cell> checkPages(std::string_view report, Charset charset,
 
 // ---- check 4: tokens and the model ------------------------------------------
 
-constexpr int kTokens = 36;
+constexpr int kTokens = 37;
 
 // Parameter bytes of the skipped sequences: text and controls that would
 // show if they were not skipped.
@@ -192,7 +198,7 @@ struct Model {
             x = left;
             down(spacing);
         }
-        cells.push_back({page, x, y, width(), c, bold});
+        cells.push_back({page, x, y, width(), std::clamp(spacing, 900, 1800), c, bold});
         x += width() + space * (expanded || expandedLine ? 2 : 1);
     }
 };
@@ -414,6 +420,25 @@ std::vector<Cell> checkTokens(std::string_view tokens, Charset charset) {
             report += n % 3 == 0 ? "\x1bw1" : n % 3 == 1 ? "\x1bS0" : "\x1bT";
             ++i;
             break;
+        case 36: { // a bar code: Code 39 of "12" (63 modules of 2/180 inch);
+                   // else of type n % 9 with data it may not encode, and
+                   // ESC $ back to the left margin
+            static constexpr std::array<const char *, 4> kData = {"12345", "CODE-39", "B1a",
+                                                                  "A12B"};
+            const bool code39 = n % 2 == 0;
+            const std::string data = code39 ? "12" : kData[(n / 2) % 4];
+            report += "\x1b(B" + std::string(1, char(6 + data.size())) + std::string(1, '\0') +
+                      char(code39 ? 5 : (n / 8) % 9) + '\2' + '\0' + '\x14' + '\0' +
+                      char(code39 ? 0 : (n / 4) & 1) + data;
+            if (code39) {
+                m.x += 63 * 120;
+            } else {
+                report += "\x1b$" + std::string(2, '\0');
+                m.x = m.left;
+            }
+            ++i;
+            break;
+        }
         }
     }
     std::vector<Cell> cells = checkPages(report, charset);

@@ -379,11 +379,21 @@ const std::vector<ModelCase> kModelCases = {
      esc("(B") + bytes({19, 0, 0, 2, 0, 60, 0, 0}) + "7891234567895" + "A",
      {{0, 95 * 2 * U / 180, 0, C10, u'A'}},
      {{0, 0, 0, 1, 95, 2 * U / 180, 60 * U / 180, 2 * U / 180, 60 * U / 180, 49, {0, 0}, {0, 94}}}},
-    {"ESC ( B: Code 39 as a box of its width, every other module printed",
+    {"ESC ( B: Code 39 bar for bar, wide bars three modules",
      P24,
      esc("(B") + bytes({9, 0, 5, 2, 0, 60, 0, 0}) + "AB1" + "A",
      {{0, (5 * 16 - 1) * 2 * U / 180, 0, C10, u'A'}},
+     {{0, 0, 0, 1, 79, 2 * U / 180, 60 * U / 180, 2 * U / 180, 60 * U / 180, 45, {0, 0}, {0, 78}}}},
+    {"ESC ( B: data Code 39 cannot encode as a box of its width, every other module printed",
+     P24,
+     esc("(B") + bytes({9, 0, 5, 2, 0, 60, 0, 0}) + "ab1" + "A",
+     {{0, (5 * 16 - 1) * 2 * U / 180, 0, C10, u'A'}},
      {{0, 0, 0, 1, 79, 2 * U / 180, 60 * U / 180, 2 * U / 180, 60 * U / 180, 40, {0, 0}, {0, 78}}}},
+    {"ESC ( B: POSTNET 1 and check digit 9: six tall bars of five rows, six short of two",
+     P24,
+     esc("(B") + bytes({7, 0, 7, 2, 0, 25, 0, 0}) + "1" + "A",
+     {{0, 23 * (U / 44), 0, C10, u'A'}},
+     {{0, 0, 0, 5, 23, U / 44, 5 * U / 180, U / 44, 5 * U / 180, 6 * 5 + 6 * 2, {0, 0}, {4, 22}}}},
     {"VT to the ESC B stops, then to the next page when none is below",
      P24,
      esc("B") + bytes({3, 6, 0}) + esc("l\x02") + "A\vB\vC\vD",
@@ -487,6 +497,41 @@ TEST(EscpInterpreter, ImagesFormsAndPrinterModelsAsThePrinterDoes) {
         const Layout layout = layOut(c.input, Charset::Windows1252, c.pins);
         EXPECT_EQ(layout.cells, c.cells);
         EXPECT_EQ(layout.dots, c.dots);
+    }
+}
+
+TEST(EscpInterpreter, AGlyphBoxIsTheLineSpacingBetweenAHalfAndASixthOfAnInch) {
+    // Each case: the line spacing set before "Ab", the printer, and the
+    // glyph box of both characters.
+    struct BoxCase {
+        const char *name;
+        std::string spacing;
+        Pins pins;
+        int box;
+    };
+    struct Heights : CharacterSink {
+        std::vector<int> heights;
+        void place(const PlacedCharacter &c) override { heights.push_back(c.height); }
+    };
+    for (const BoxCase &c : {
+             BoxCase{"6 lines per inch (default)", "", P24, U / 6},
+             BoxCase{"8 lines per inch", esc("0"), P24, U / 8},
+             BoxCase{"7/72 inch", esc("1"), P24, 7 * U / 72},
+             BoxCase{"ESC 3 20: 20/180 inch", esc("3") + bytes({20}), P24, 20 * U / 180},
+             BoxCase{"ESC 3 10: below half of 1/6 inch", esc("3") + bytes({10}), P24, U / 12},
+             BoxCase{"ESC 3 0: overprinting lines", esc("3") + bytes({0}), P24, U / 12},
+             BoxCase{"ESC A 20: 1/3 inch, no taller than 1/6", esc("A") + bytes({20}), P24, U / 6},
+             BoxCase{"9-pin ESC 3 27: 27/216 inch", esc("3") + bytes({27}), P9, U / 8},
+             BoxCase{"9-pin ESC 3 20: 20/216 inch", esc("3") + bytes({20}), P9, 20 * U / 216},
+             BoxCase{"9-pin ESC A 9: 9/72 inch", esc("A") + bytes({9}), P9, U / 8},
+             BoxCase{"ESC + 40: 40/360 inch", esc("+") + bytes({40}), P24, 40 * U / 360},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string report = c.spacing + "Ab";
+        const EscpInterpreter interpreter(report, Charset::Windows1252, c.pins);
+        Heights sink;
+        interpreter.layOutPage({}, &sink);
+        EXPECT_EQ(sink.heights, (std::vector<int>{c.box, c.box}));
     }
 }
 

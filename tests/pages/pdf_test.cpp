@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -383,10 +385,11 @@ struct Picture {
     }
 };
 
-Picture picture(const QTemporaryDir &dir, const std::string &pdf, int dpi) {
+Picture picture(const QTemporaryDir &dir, const std::string &pdf, int dpi, int page = 1) {
     const std::string base = dir.filePath("picture").toStdString();
-    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" +
-        base + "'");
+    const std::string number = std::to_string(page);
+    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + number + " -l " + number +
+        " -singlefile '" + pdf + "' '" + base + "'");
     const std::string data = readFile(base + ".pgm");
     Picture p;
     std::istringstream header(data);
@@ -431,6 +434,105 @@ TEST_F(PdfTest, BoxDrawingFramesJoinInThePicture) {
         }
     }
     EXPECT_GE(longestRow, right - left - px(C10)) << "the frame's top is broken";
+}
+
+// The dark pixels' bounds in a part of a picture: left, top, right,
+// bottom (left > right when none).
+std::array<int, 4> inkBounds(const Picture &p, int x0, int y0, int x1, int y1) {
+    std::array<int, 4> b{x1, y1, x0 - 1, y0 - 1};
+    for (int y = std::max(0, y0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, p.width); ++x)
+            if (p.dark(x, y)) {
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+    return b;
+}
+
+TEST_F(PdfTest, TheLayoutRulesAsPictures) {
+    // Full blocks (code page 437's 0xDB) where the report puts them, found
+    // in the pictures of the sheets at 2 pixels a point.
+    const int dpi = 144;
+    const auto px = [](double points) { return points * 2; };
+    const std::string block = "\xdb";
+    RenderOptions options{Charset::Cp437, "A4"};
+
+    // One scale for every sheet, turned for a 200-column line: the block of
+    // column 10 at the same place on both sheets, though the second has
+    // only short lines.
+    {
+        SCOPED_TRACE("one scale, across");
+        const std::string report = std::string(10, ' ') + block + std::string(188, '-') + "R\f" +
+                                   std::string(10, ' ') + block;
+        const Pdf pdf = render(dir, report, options);
+        ASSERT_EQ(pdf.pages.size(), 2u);
+        const double turned = (842.0 - 2 * kMargin) / (200 * C10);
+        for (int page = 1; page <= 2; ++page) {
+            const Picture p = picture(dir, pdf.path, dpi, page);
+            EXPECT_GT(p.width, p.height) << "sheet " << page << " upright";
+            const auto b = inkBounds(p, 0, 0, p.width, int(px(kMargin + 12)));
+            EXPECT_NEAR(b[0], px(kMargin + 10 * C10 * turned), 1.5) << "sheet " << page;
+            // The block's cell, at the report's scale.
+            const auto cell = inkBounds(p, b[0], 0, int(px(kMargin + 11 * C10 * turned)) - 1,
+                                        int(px(kMargin + 12)));
+            EXPECT_NEAR(cell[2] - cell[0] + 1, px(C10 * turned), 1.5) << "sheet " << page;
+            // The line's right end within the sheet's margin.
+            if (page == 1) {
+                EXPECT_NEAR(inkBounds(p, 0, 0, p.width, int(px(kMargin + 12)))[2],
+                            px(842 - kMargin), 2.5);
+            }
+        }
+    }
+    // Full size when the form fits: an 11-inch form on Letter and a
+    // 136-column one on US fan-fold (as fed, across): blocks at the first
+    // and last line and column exactly their lines and columns apart.
+    struct FitCase {
+        const char *media;
+        int lines, columns;
+        bool across;
+    };
+    for (const FitCase &c :
+         {FitCase{"Letter", 66, 80, false}, FitCase{"FanFoldUS", 66, 136, true}}) {
+        SCOPED_TRACE(c.media);
+        std::string report = block + "\r\n";
+        for (int i = 2; i < c.lines; ++i)
+            report += "\r\n";
+        report += std::string(std::size_t(c.columns - 1), ' ') + block;
+        options.media = c.media;
+        const Pdf pdf = render(dir, report, options);
+        ASSERT_EQ(pdf.pages.size(), 1u);
+        const Picture p = picture(dir, pdf.path, dpi);
+        EXPECT_EQ(p.width > p.height, c.across);
+        const auto first = inkBounds(p, 0, 0, p.width, int(px(12 * 4)));
+        const auto last = inkBounds(p, 0, p.height - int(px(12 * 4)), p.width, p.height);
+        ASSERT_LE(first[0], first[2]);
+        ASSERT_LE(last[0], last[2]);
+        EXPECT_NEAR(last[0] - first[0], px((c.columns - 1) * C10), 1.5);
+        EXPECT_NEAR(last[1] - first[1], px((c.lines - 1) * 12.0), 1.5);
+    }
+    // Short forms share a sheet: five 1-inch labels, one under another an
+    // inch apart on the first sheet; two a sheet when so limited.
+    for (const int forms : {0, 2}) {
+        SCOPED_TRACE(forms);
+        std::string labels;
+        for (int i = 0; i < 5; ++i)
+            labels += esc("C\x06") + block + "\f";
+        options.media = "A4";
+        options.formsPerSheet = forms;
+        const Pdf pdf = render(dir, labels, options);
+        ASSERT_EQ(int(pdf.pages.size()), forms == 0 ? 1 : 3);
+        const Picture p = picture(dir, pdf.path, dpi);
+        std::vector<int> tops;
+        bool before = false;
+        for (int y = 0; y < p.height; ++y) {
+            const bool dark = inkBounds(p, 0, y, int(px(kMargin + C10)), y + 1)[0] <= px(kMargin);
+            if (dark && !before)
+                tops.push_back(y);
+            before = dark;
+        }
+        ASSERT_EQ(int(tops.size()), forms == 0 ? 5 : 2);
+        for (std::size_t i = 1; i < tops.size(); ++i)
+            EXPECT_NEAR(tops[i] - tops[i - 1], px(72), 1.5);
+    }
 }
 
 TEST_F(PdfTest, UnderlineIsDrawnUnderTheWholeRun) {
@@ -483,6 +585,54 @@ TEST_F(PdfTest, DoubleHeightAndScriptsChangeTheGlyphsHeightNotTheirCells) {
     EXPECT_NEAR(sup->xMax - sup->xMin, 3 * C10, 0.01);
 }
 
+TEST_F(PdfTest, NoLineInksTheNextLinesBandAtAnySpacing) {
+    // The delivery note's words at each spacing, on the third line of the
+    // page: all their ink (accents and descenders too) lies within that
+    // line's band, one line spacing from its top, and fills most of it; the
+    // cells keep their width and the words read back.
+    struct SpacingCase {
+        const char *name;
+        std::string spacing;
+        Pins pins;
+        double points; // the line spacing
+    };
+    const std::string words = "\xc9\xc7\xe7gjpq|\xc3 Concei\xe7\xe3o Endere\xe7o";
+    const int dpi = 144;
+    for (const SpacingCase &c : {
+             SpacingCase{"6 lines per inch", "", Pins::TwentyFour, 12},
+             SpacingCase{"8 lines per inch", esc("0"), Pins::TwentyFour, 9},
+             SpacingCase{"ESC 3 20 (20/180 inch)", esc("3\x14"), Pins::TwentyFour, 8},
+             SpacingCase{"ESC + 45 (1/8 inch)", esc("+\x2d"), Pins::TwentyFour, 9},
+             SpacingCase{"9-pin ESC 3 27 (27/216 inch)", esc("3\x1b"), Pins::Nine, 9},
+             SpacingCase{"9-pin ESC 3 20 (20/216 inch)", esc("3\x14"), Pins::Nine, 20 / 3.0},
+         }) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options;
+        options.pins = c.pins;
+        const Pdf pdf = render(dir, c.spacing + "\r\n\r\n" + words, options);
+        const Word *word = find(pdf, "Concei\xc3\xa7\xc3\xa3o");
+        ASSERT_NE(word, nullptr) << pdf.layout;
+        EXPECT_NEAR(word->xMin, kMargin + 10 * C10, 0.01);
+        EXPECT_NEAR(word->xMax - word->xMin, 9 * C10, 0.01);
+        ASSERT_NE(find(pdf, "Endere\xc3\xa7o"), nullptr) << pdf.layout;
+        const Picture p = picture(dir, pdf.path, dpi);
+        const double top = kMargin + 2 * c.points;
+        int highest = p.height, lowest = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.dark(x, y)) {
+                    highest = std::min(highest, y);
+                    lowest = std::max(lowest, y);
+                }
+        const double px = dpi / 72.0;
+        // Anti-aliasing: a pixel's edge either side.
+        EXPECT_GE(highest, int(std::floor(top * px)) - 1) << "ink above the line's band";
+        EXPECT_LT(lowest, int(std::ceil((top + c.points) * px)) + 1)
+            << "ink in the next line's band";
+        EXPECT_GE(lowest - highest, int(0.8 * c.points * px)) << "the glyphs fill the band";
+    }
+}
+
 TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
     // The invoice form: a 24-dot logo of 180 columns at 180 per inch, one
     // dot a pixel at 180 dpi, from the paper corner a quarter inch in.
@@ -515,32 +665,98 @@ TEST_F(PdfTest, TheInvoiceLogoIsDrawnDotForDotInThePicture) {
         EXPECT_FALSE(p.dark(x, corner + 26)) << x;
 }
 
+// ESC ( B k m s v1 v2 c data at an inch from the paper's edge, then
+// "after": modules of 3/180 inch, bars half an inch long.
+std::string barCode(int type, const std::string &data, int flags) {
+    return esc("$") + "\x3c" + std::string(1, '\0') + esc("(B") + char(6 + data.size()) + '\0' +
+           char(type) + '\3' + '\0' + char(90) + '\0' + char(flags) + data + "after";
+}
+
 TEST_F(PdfTest, BarCodesAreReadBackByAScanner) {
-    // ESC ( B k m s v1 v2 c data: modules of 3/180 inch, bars half an inch
-    // long, an inch from the paper's edge; the printer adds the check digit.
+    // The check digit: always for EAN and UPC, and Code 128's check symbol;
+    // with flag bit 0 for Code 39 and Interleaved 2 of 5.
     struct BarCase {
         int type;
-        std::string digits;
+        std::string data;
+        int flags;
         std::string scanned; // zbarimg's reading
+        int modules;         // the head moves past them
     };
-    for (const BarCase &c : {BarCase{0, "789123456789", "EAN-13:7891234567895"},
-                             BarCase{1, "9638507", "EAN-8:96385074"},
-                             BarCase{3, "03600029145", "UPC-A:036000291452"}}) {
+    for (const BarCase &c : {
+             BarCase{0, "789123456789", 0, "EAN-13:7891234567895", 95},
+             BarCase{1, "9638507", 0, "EAN-8:96385074", 67},
+             BarCase{3, "03600029145", 0, "UPC-A:036000291452", 95},
+             BarCase{5, "CODE-39", 0, "CODE-39:CODE-39", 9 * 16 - 1},
+             BarCase{5, "ABC123", 1, "CODE-39:ABC123$", 9 * 16 - 1}, // 39 % 43: $
+             BarCase{2, "123456", 0, "I2/5:123456", 4 + 6 * 9 + 5},
+             BarCase{2, "12345", 1, "I2/5:123457", 4 + 6 * 9 + 5},
+             BarCase{2, "1234", 1, "I2/5:012348", 4 + 6 * 9 + 5}, // a 0 makes pairs
+             BarCase{6, "BQuorin 1", 0, "CODE-128:Quorin 1", 10 * 11 + 13},
+             BarCase{6, "AHELLO", 0, "CODE-128:HELLO", 7 * 11 + 13},
+             BarCase{6, "C123456", 0, "CODE-128:123456", 5 * 11 + 13},
+             BarCase{8, "A12345B", 0, "Codabar:A12345B", 13 + 5 * 11 + 13 + 6},
+         }) {
         SCOPED_TRACE(c.scanned);
-        const std::string command = std::string("(B") + char(6 + c.digits.size()) + '\0' +
-                                    char(c.type) + '\3' + '\0' + char(90) + '\0' + '\0';
-        const Pdf pdf = render(
-            dir, esc("$") + "\x3c" + std::string(1, '\0') + esc(command) + c.digits + "after", {});
+        const Pdf pdf = render(dir, barCode(c.type, c.data, c.flags), {});
         const std::string base = dir.filePath("bars").toStdString();
         run("pdftoppm -gray -r 200 -x 0 -y 0 -W 1000 -H 250 -singlefile '" + pdf.path + "' '" +
             base + "'");
         EXPECT_EQ(run("zbarimg --quiet --nodbus -Supca.enable '" + base + ".pgm'"),
                   c.scanned + "\n");
-        // The head moves past the bar code: 95 or 67 modules of 3/180 inch.
         const Word *after = find(pdf, "after");
         ASSERT_NE(after, nullptr) << pdf.layout;
-        EXPECT_NEAR(after->xMin, kMargin + 72 + (c.type == 1 ? 67 : 95) * 3 * 72.0 / 180, 0.01);
+        EXPECT_NEAR(after->xMin, kMargin + 72 + c.modules * 3 * 72.0 / 180, 0.01);
     }
+}
+
+TEST_F(PdfTest, PostnetBarsAreReadBackFromThePicture) {
+    // Tall and short bars 1/22 inch apart between two tall frame bars, five
+    // a digit with two tall, the check digit last: read from the picture.
+    static const std::map<std::string, char> kDigits = {
+        {"11000", '0'}, {"00011", '1'}, {"00101", '2'}, {"00110", '3'}, {"01001", '4'},
+        {"01010", '5'}, {"01100", '6'}, {"10001", '7'}, {"10010", '8'}, {"10100", '9'}};
+    const std::string zip = "555511234"; // digits sum 31: check digit 9
+    const Pdf pdf = render(dir, barCode(7, zip, 0), {});
+    const int dpi = 220;
+    const Picture p = picture(dir, pdf.path, dpi);
+    const int top = int(std::lround(kMargin * dpi / 72.0));
+    // Each bar: its columns' tallest dark run.
+    std::vector<int> heights;
+    bool inBar = false;
+    for (int x = int(std::lround((kMargin + 72) * dpi / 72.0)) - 2; x < p.width; ++x) {
+        int height = 0;
+        for (int y = top - 2; y < top + dpi / 2 + 4; ++y)
+            height += p.dark(x, y);
+        if (height > 0 && !inBar)
+            heights.push_back(height);
+        else if (height > 0)
+            heights.back() = std::max(heights.back(), height);
+        inBar = height > 0;
+        if (!inBar && heights.size() == 2 + 5 * (zip.size() + 1))
+            break;
+    }
+    ASSERT_EQ(heights.size(), 2 + 5 * (zip.size() + 1));
+    const int tall = heights.front();
+    EXPECT_NEAR(tall, dpi / 2, 3); // half an inch
+    std::string bits;
+    for (const int h : heights) {
+        EXPECT_TRUE(std::abs(h - tall) <= 3 || std::abs(h - tall * 2 / 5) <= 3) << h;
+        bits += h > tall * 7 / 10 ? '1' : '0';
+    }
+    ASSERT_EQ(bits.front(), '1');
+    ASSERT_EQ(bits.back(), '1');
+    std::string digits;
+    for (std::size_t i = 1; i + 5 < bits.size(); i += 5) {
+        const auto digit = kDigits.find(bits.substr(i, 5));
+        ASSERT_NE(digit, kDigits.end()) << bits;
+        digits += digit->second;
+    }
+    EXPECT_EQ(digits, zip + "9");
+    const Word *after = find(pdf, "after");
+    ASSERT_NE(after, nullptr) << pdf.layout;
+    // 1/44 inch in whole printer units.
+    const double halfPitch = (kUnitsPerInch / 44) * 72.0 / kUnitsPerInch;
+    EXPECT_NEAR(after->xMin, kMargin + 72 + (2 * (2 + 5 * 10) - 1) * halfPitch, 0.01);
 }
 
 TEST_F(PdfTest, AnUnwritableDeviceIsAnInOutError) {

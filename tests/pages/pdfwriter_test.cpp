@@ -111,6 +111,9 @@ TEST(TrueTypeFontTest, EachCharacterHasTheGlyphQtFindsInEachFace) {
                 found += expected[qsizetype(i)] != 0;
             }
             EXPECT_GT(found, int(all.size()) - 8); // only the missing ones are 0
+            // The ink that the glyph boxes are sized by.
+            EXPECT_EQ(double(font.ascent()) / font.unitsPerEm(), kAscentEm);
+            EXPECT_EQ(double(-font.descent()) / font.unitsPerEm(), kDescentEm);
             EXPECT_EQ(font.glyphIndex(U'\u4e00'), 0);
             EXPECT_EQ(font.glyphIndex(U'\U0001F600'), 0);
             EXPECT_NEAR(font.advance(),
