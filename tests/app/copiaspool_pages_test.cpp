@@ -290,3 +290,14 @@ TEST_F(PagesCopy, RawQueueForcedToPagesGetsAPdf) {
     EXPECT_EQ(listener.waitForJob(2s), std::nullopt);
     s.check();
 }
+
+// An empty report makes no job on a page printer either: no blank sheet,
+// nothing said, as on a raw queue and on a port.
+TEST_F(PagesCopy, AnEmptyReportMakesNoSheet) {
+    test::RawListener listener;
+    ASSERT_TRUE(cups.addRawQueue("Bruta", listener.uri())) << cups.error();
+    SpoolFolder s("");
+    EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=pages\n"), "");
+    EXPECT_EQ(listener.waitForJob(2s), std::nullopt);
+    s.check();
+}
