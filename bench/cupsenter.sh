@@ -61,8 +61,9 @@ lp_run() {
     local t0 before
     before=$(lpstat -W completed -o "$1" 2>/dev/null | wc -l)
     t0=$(now_ms)
-    lp -d "$1" "$E2E_TMP/report.IMP" >/dev/null || return 1
-    wait_for 60 completed_more "$1" "$before" || return 1
+    lp -d "$1" "$E2E_TMP/report.IMP" >/dev/null || { echo "lp failed" >&2; return 1; }
+    wait_for 60 completed_more "$1" "$before" ||
+        { echo "lp's job on $1 not completed in 60 s: $(lpstat -o "$1")" >&2; return 1; }
     echo $(($(now_ms) - t0))
 }
 
@@ -82,10 +83,14 @@ for queue in EVERYWHERE RAW; do
     q=() l=()
     for _ in $(seq $runs); do
         [ "$queue" = RAW ] && raw_queue
-        q+=("$(quorin_run "$queue")") || exit 1
+        t=$(quorin_run "$queue") || break
+        q+=("$t")
         [ "$queue" = RAW ] && raw_queue
-        l+=("$(lp_run "$queue")") || exit 1
+        t=$(lp_run "$queue") || break
+        l+=("$t")
     done
+    # A run that failed (said above) ends the queue's runs: the medians are
+    # of the runs before it.
     printf '%-22s %12s %12s\n' "$queue" "$(printf '%s\n' "${q[@]}" | median)" \
         "$(printf '%s\n' "${l[@]}" | median)"
 done
