@@ -164,20 +164,34 @@ struct CupsJob::Private {
         // "media=A4,Tray1" may name a source beside it), else the queue's
         // default media.
         const std::string asked = optionOf(dest, "media");
-        for (std::size_t at = 0; at < asked.size();) {
+        bool named = false;
+        for (std::size_t at = 0; at < asked.size() && !named;) {
             std::size_t end = asked.find(',', at);
             if (end == std::string::npos)
                 end = asked.size();
             const std::string item = asked.substr(at, end - at);
             if (pages::mediaSize(item)) {
                 options.media = item;
-                return options;
+                named = true;
             }
             at = end + 1;
         }
         cups_size_t size{};
-        if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0])
+        bool known = false;
+        if (named)
+            known = cupsGetDestMediaByName(http, dest, info, options.media.c_str(),
+                                           CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        else if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.media[0]) {
             options.media = size.media;
+            known = true;
+        }
+        // The edges the printer cannot print on for that media (hundredths
+        // of a millimetre): the pages keep their ink inside them.
+        if (known) {
+            constexpr double pointsPer = 72.0 / 2540.0;
+            options.unprintable = {size.left * pointsPer, size.top * pointsPer,
+                                   size.right * pointsPer, size.bottom * pointsPer};
+        }
         return options;
     }
 

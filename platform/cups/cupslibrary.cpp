@@ -102,6 +102,10 @@ int cupsGetDestMediaDefault(http_t *http, cups_dest_t *dest, cups_dinfo_t *dinfo
                             cups_size_t *size) {
     return LIBCUPS(cupsGetDestMediaDefault)(http, dest, dinfo, flags, size);
 }
+int cupsGetDestMediaByName(http_t *http, cups_dest_t *dest, cups_dinfo_t *dinfo, const char *media,
+                           unsigned flags, cups_size_t *size) {
+    return LIBCUPS(cupsGetDestMediaByName)(http, dest, dinfo, media, flags, size);
+}
 
 // Jobs.
 ipp_status_t cupsCreateDestJob(http_t *http, cups_dest_t *dest, cups_dinfo_t *info, int *job_id,

@@ -28,17 +28,36 @@ struct Placement {
     int y = 0; // printer units
 };
 
+// How far ink reaches above a line's top, in points: an accent over a
+// capital reaches at most the glyph box's top (a double-height one, twice
+// as far).
+constexpr double kInkAbove = 2 * (kGlyphPoints - kBaseline);
+
+// The edges of one side of the sheet that the printer cannot print on.
+struct Edges {
+    double lo = 0, hi = 0;
+    bool any() const { return lo > 0 || hi > 0; }
+};
+
 // The scale at which `content` points go on a side of `sheet` points: 1 when
-// they fit the sheet, else what fits between its margins.
-double fit(double content, double sheet) {
-    return content <= sheet ? 1.0 : (sheet - 2 * kMargin) / content;
+// they fit the sheet, else what fits between its margins. With edges the
+// printer cannot print on, 1 when they fit between those, else what does.
+double fit(double content, double sheet, Edges edges) {
+    if (!edges.any())
+        return content <= sheet ? 1.0 : (sheet - 2 * kMargin) / content;
+    const double room = sheet - edges.lo - edges.hi;
+    return content <= room ? 1.0 : room / content;
 }
 
 // Where `content` points, drawn, start on a side of `sheet` points: a
 // margin in when they fit between the margins, else centred (at the edge
-// for what fills the side).
-double offset(double content, double sheet) {
-    return content <= sheet - 2 * kMargin ? kMargin : std::max(0.0, (sheet - content) / 2);
+// for what fills the side); never on an edge the printer cannot print on.
+double offset(double content, double sheet, Edges edges) {
+    const double usual =
+        content <= sheet - 2 * kMargin ? kMargin : std::max(0.0, (sheet - content) / 2);
+    if (!edges.any())
+        return usual;
+    return std::max(edges.lo, std::min(usual, sheet - edges.hi - content));
 }
 
 } // namespace
@@ -64,8 +83,16 @@ struct ReportDocument::Private {
         std::vector<std::size_t> sheets;   // each sheet's first placement
     };
     Layout layOut(QSizeF sheet, int formsPerSheet) const;
+    // The printer's edges across and along a sheet of this width (turned
+    // when the media's width is not it).
+    Edges across(const Layout &l) const;
+    Edges along(const Layout &l) const;
+    // The ink above the first line's top, points, when the edges count.
+    double inkAbove() const { return unprintable.any() ? kInkAbove : 0.0; }
 
     EscpInterpreter interpreter;
+    RenderOptions::Margins unprintable;
+    QSizeF media;                // as it comes, upright
     std::vector<PageInfo> pages; // the forms
     Layout layout;
     QPointF origin;
@@ -86,14 +113,17 @@ ReportDocument::Private::Layout ReportDocument::Private::layOut(QSizeF sheet,
         if (!isShort(page))
             longest = std::max(longest, page.pageLength);
     }
-    l.scale = std::min(fit(double(widest) * kPointsPerUnit, sheet.width()),
-                       fit(longest * kPointsPerUnit, sheet.height()));
-    const double room = (sheet.height() - 2 * kMargin) / (l.scale * kPointsPerUnit);
+    const Edges wide = across(l), high = along(l);
+    l.scale = std::min(fit(double(widest) * kPointsPerUnit, sheet.width(), wide),
+                       fit(longest * kPointsPerUnit + inkAbove(), sheet.height(), high));
+    const double room = high.any() ? (sheet.height() - high.lo - high.hi) / l.scale - inkAbove()
+                                   : (sheet.height() - 2 * kMargin) / l.scale;
+    const double roomUnits = room / kPointsPerUnit;
     int used = 0, count = 0;
     bool stacking = false;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const bool shortForm = isShort(pages[i]);
-        const bool joins = shortForm && stacking && used + pages[i].pageLength <= room &&
+        const bool joins = shortForm && stacking && used + pages[i].pageLength <= roomUnits &&
                            (formsPerSheet <= 0 || count < formsPerSheet);
         if (!joins) {
             l.sheets.push_back(l.placements.size());
@@ -114,6 +144,8 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
                                const std::function<void(std::size_t)> &readUpTo)
     : d(std::make_unique<Private>(bytes, options.charset, options.pins)) {
     const MediaSize media = mediaSize(options.media).value_or(*mediaSize("A4"));
+    d->unprintable = options.unprintable;
+    d->media = QSizeF(media.width, media.height);
 
     PageStart start;
     for (;;) {
@@ -156,8 +188,24 @@ ReportDocument::ReportDocument(std::string_view bytes, const RenderOptions &opti
         longest = std::max(longest, length);
     }
     const double scale = d->layout.scale * kPointsPerUnit;
-    d->origin = QPointF(offset(double(widest) * scale, d->layout.sheet.width()),
-                        offset(longest * scale, d->layout.sheet.height()));
+    const double above = d->inkAbove() * d->layout.scale;
+    d->origin = QPointF(
+        offset(double(widest) * scale, d->layout.sheet.width(), d->across(d->layout)),
+        offset(longest * scale + above, d->layout.sheet.height(), d->along(d->layout)) + above);
+}
+
+Edges ReportDocument::Private::across(const Layout &l) const {
+    if (l.sheet.width() == media.width())
+        return {unprintable.left, unprintable.right};
+    const double widest =
+        std::max({unprintable.left, unprintable.top, unprintable.right, unprintable.bottom});
+    return {widest, widest};
+}
+
+Edges ReportDocument::Private::along(const Layout &l) const {
+    if (l.sheet.width() == media.width())
+        return {unprintable.top, unprintable.bottom};
+    return across(l);
 }
 
 ReportDocument::~ReportDocument() = default;

@@ -29,6 +29,14 @@
 // nearer on a side that the report fills (centred on it; at the edge for a
 // form exactly the sheet's length).
 //
+// A printer that declares edges it cannot print on (RenderOptions::
+// unprintable) gets all ink inside its printable part: the report stays at
+// 100 % when its widest line and its longest form (with the accents above its
+// first line) fit between those edges, placed as above but never nearer an
+// edge than the printer's margin; else it is drawn smaller, just enough to
+// fit between them. A sheet turned a quarter turn keeps the widest of the
+// printer's margins on every side.
+//
 // Short forms (labels, slips: a page length set by ESC C no longer than half
 // the sheet) are printed one under another on a sheet, as many as fit,
 // each a form length below the one before, as they come off a continuous
@@ -72,6 +80,14 @@ struct RenderOptions {
     Pins pins = Pins::TwentyFour;
     // At most how many short forms share a sheet; 0: as many as fit.
     int formsPerSheet = 0;
+    // The edges of the sheet that the printer cannot print on, in points, as
+    // its queue declares them (IPP media-*-margin-supported); all 0 when it
+    // declares none.
+    struct Margins {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+    };
+    Margins unprintable = {};
 };
 
 // The printer model of a name: "9" or "24"; nothing for any other.

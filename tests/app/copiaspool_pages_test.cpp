@@ -135,6 +135,75 @@ TEST_F(PagesCopy, DriverlessPdfPrinterGetsThePages) {
     s.check();
 }
 
+// The first page of a PDF as a grey picture, one pixel a point: its rows,
+// each `width` bytes (0 black, 255 white). Empty when it cannot be made.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool ink(int x, int y) const { return std::uint8_t(pixels[std::size_t(y * width + x)]) < 160; }
+};
+
+Picture firstPage(const std::string &pdf) {
+    const std::string prefix = pdf + ".page";
+    outputOf("pdftoppm -gray -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
+    const std::string data = readAll(prefix + ".pgm");
+    Picture p;
+    int maxValue = 0, used = 0;
+    if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &p.width, &p.height, &maxValue, &used) != 3)
+        return {};
+    p.pixels = data.substr(std::size_t(used) + 1);
+    if (p.pixels.size() < std::size_t(p.width * p.height))
+        return {};
+    return p;
+}
+
+// A driverless printer declares edges it cannot print on (a quarter inch
+// each, in media-col-database): the report's full 11-inch form on its Letter
+// sheet keeps every dot of ink inside them, the acute over the first line's
+// O included, which stands above the tops of the capitals beside it.
+TEST_F(PagesCopy, InkStaysInsideTheMarginsThePrinterDeclares) {
+    const auto printer = cups.startDriverless("Margens", "application/pdf");
+    ASSERT_TRUE(printer) << cups.error();
+    ASSERT_TRUE(cups.addQueue("Margens", printer->uri, "everywhere")) << cups.error();
+    // RELAT\xd3RIO: the capital O acute of Windows-1252.
+    SpoolFolder s("RELAT\xd3RIO DE VENDAS\r\nlinha 2\r\n");
+    EXPECT_EQ(failureOf("\\\\localhost\\Margens"), "");
+    const auto document = test::waitForDocument(printer->spool, ".pdf");
+    ASSERT_TRUE(document) << "no document kept in " << printer->spool;
+    EXPECT_EQ(pdfPageSize(*document), "612 x 792");
+    EXPECT_NE(pdfText(*document).find("RELAT\u00d3RIO"), std::string::npos) << pdfText(*document);
+    const Picture page = firstPage(*document);
+    ASSERT_EQ(page.width, 612);
+    ASSERT_EQ(page.height, 792);
+    const int margin = 18; // 635 hundredths of a millimetre
+    int top = page.height, inkAtTop = -1, capitalTop = page.height, capitalColumn = -1;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (!page.ink(x, y))
+                continue;
+            const bool inside =
+                x >= margin && x < page.width - margin && y >= margin && y < page.height - margin;
+            EXPECT_TRUE(inside) << "ink at " << x << "," << y << ", inside the printer's margin";
+            if (!inside)
+                return;
+            if (y < top)
+                top = y, inkAtTop = x;
+            if (capitalColumn < 0 || x < capitalColumn)
+                capitalColumn = x; // the leftmost: the R's stem
+        }
+    }
+    ASSERT_GE(capitalColumn, 0) << "nothing was drawn";
+    for (int y = 0; y < page.height && capitalTop == page.height; ++y) {
+        for (int x = capitalColumn; x < capitalColumn + 4; ++x)
+            if (page.ink(x, y))
+                capitalTop = y;
+    }
+    // The acute is the topmost ink, above the R, and further right.
+    EXPECT_LT(top, capitalTop) << "no accent above the first line's capitals";
+    EXPECT_GT(inkAtTop, capitalColumn + 20);
+    s.check();
+}
+
 // A driverless printer that takes only PWG raster gets a page of it, made
 // by CUPS from the pages.
 TEST_F(PagesCopy, DriverlessRasterPrinterGetsAPage) {
@@ -218,6 +287,17 @@ TEST_F(PagesCopy, RawQueueForcedToPagesGetsAPdf) {
     EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=paginas\n"),
               "EPrinter: The option quorin-output=paginas of the queue Bruta is neither raw nor "
               "pages");
+    EXPECT_EQ(listener.waitForJob(2s), std::nullopt);
+    s.check();
+}
+
+// An empty report makes no job on a page printer either: no blank sheet,
+// nothing said, as on a raw queue and on a port.
+TEST_F(PagesCopy, AnEmptyReportMakesNoSheet) {
+    test::RawListener listener;
+    ASSERT_TRUE(cups.addRawQueue("Bruta", listener.uri())) << cups.error();
+    SpoolFolder s("");
+    EXPECT_EQ(copyWithOptions("Bruta", "Dest Bruta quorin-output=pages\n"), "");
     EXPECT_EQ(listener.waitForJob(2s), std::nullopt);
     s.check();
 }

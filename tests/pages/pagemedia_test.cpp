@@ -1,5 +1,6 @@
 // Page sizes by the names CUPS reports and the common ones.
 #include "platform/pages/pagemedia.h"
+#include "platform/pages/reportdocument.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,46 @@ TEST(PageMedia, UnknownNamesAndSizesAreRefused) {
          {"", "A7", "Foolscap", "iso_a4", "a4_210x297mm", "iso_a4_210x297", "iso_a4_210x297cm",
           "iso_x_x297mm", "iso_x_0x0mm", "iso_x_1x9000in", "iso_x_210x297mmm", "iso_x_-210x297mm"})
         EXPECT_EQ(mediaSize(name), std::nullopt) << name;
+}
+
+// Edges the printer declares it cannot print on: the report is drawn at
+// 100 % wherever it fits between them (the accents above its first line
+// counted), never nearer an edge than they are, and only as much smaller as
+// it must be where it does not fit; without them the sheet's own rule holds.
+TEST(PageMedia, DeclaredMarginsKeepTheReportInsideThem) {
+    const RenderOptions::Margins none, quarterInch{18, 18, 18, 18}, narrow{5, 5, 5, 5};
+    const double above = 5; // ink above the first line's top
+    const double a4Width = 210 / 25.4 * 72;
+    struct Case {
+        const char *what;
+        std::string report, media;
+        RenderOptions::Margins margins;
+        double scale, x, y;
+    };
+    const std::string eighty(80, 'X');
+    const Case cases[] = {
+        {"A4, no margins declared", "RELATORIO\r\n", "A4", none, 1, 18, 18},
+        {"A4, a short line fits: 100 %, below the accents' room", "RELATORIO\r\n", "A4",
+         quarterInch, 1, 18, 18 + above},
+        {"Letter, no margins: the 11-inch form fills the sheet", "RELATORIO\r\n", "Letter", none, 1,
+         18, 0},
+        {"Letter, quarter-inch margins: just small enough", "RELATORIO\r\n", "Letter", quarterInch,
+         756.0 / (792 + above), 18, 18 + above * 756.0 / (792 + above)},
+        {"A4, 80 columns at 10 cpi (8 inches) between quarter-inch margins", eighty + "\r\n", "A4",
+         quarterInch, (a4Width - 36) / 576, 18, 18 + above * (a4Width - 36) / 576},
+        {"A4, 80 columns between 5-point margins: 100 %, centred", eighty + "\r\n", "A4", narrow, 1,
+         (a4Width - 576) / 2, 18 + above},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderOptions options;
+        options.media = c.media;
+        options.unprintable = c.margins;
+        const ReportDocument document(c.report, options);
+        EXPECT_NEAR(document.pageScale(0), c.scale, 1e-6);
+        EXPECT_NEAR(document.paperOrigin().x(), c.x, 1e-6);
+        EXPECT_NEAR(document.paperOrigin().y(), c.y, 1e-6);
+    }
 }
 
 } // namespace
