@@ -20,10 +20,6 @@ bool TipoImprPrompt::confirmed() const {
     return m_dialog.ClosedWithOk();
 }
 
-bool TipoImprPrompt::anythingChosen() const {
-    return m_dialog.ComboBox1->ItemIndex() >= 0;
-}
-
 std::string TipoImprPrompt::chosenDisplayText() const {
     return m_dialog.ComboBox1->Text();
 }

@@ -4,7 +4,6 @@
 //   hideOptionGroups()   GroupBox1, GroupBox2 and GroupBox3 hidden, in order
 //   ask()                MostraTipoImpr()
 //   confirmed()          the dialog's last showing ended with OK
-//   anythingChosen()     ComboBox1 has a selected entry
 //   chosenDisplayText()  ComboBox1's selected entry
 //   chosenDevice()       ComboBox2's text
 //   windowId()           the dialog's native window
@@ -24,7 +23,6 @@ public:
     void hideOptionGroups() override;
     void ask() override;
     bool confirmed() const override;
-    bool anythingChosen() const override;
     std::string chosenDisplayText() const override;
     std::string chosenDevice() const override;
     std::uint64_t windowId() const override;

@@ -20,10 +20,6 @@ public:
     // box, Alt+F4) chooses nothing: the lists then still hold the entries
     // the dialog preselected, which nobody picked.
     virtual bool confirmed() const = 0;
-    // An entry of the destination list is selected. An empty list (no
-    // printer list file and no printer from the system, or a failure while
-    // the list was built) leaves nothing selected.
-    virtual bool anythingChosen() const = 0;
     // The display text of the chosen entry ("VISUALIZAR" for viewing), empty
     // when nothing is chosen.
     virtual std::string chosenDisplayText() const = 0;

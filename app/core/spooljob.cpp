@@ -3,7 +3,6 @@
 #include "app/core/copiaspool.h"
 #include "app/core/spoollookup.h"
 #include "app/core/visualizaspool.h"
-#include "platform/rtl/exceptions.h"
 #include "shared/confgeral.h"
 #include "shared/confimpressao.h"
 
@@ -23,11 +22,6 @@ void runSpoolJob(JobForm &form, DestinationPrompt &prompt) {
             form.closeMainForm();
             return;
         }
-        if (!prompt.anythingChosen())
-            throw EPrinter("No printer was chosen: the report was not printed",
-                           "the destination list was empty when OK was pressed (no printer "
-                           "list file and no printer from the print system); the report was "
-                           "not sent to LPT1 or anywhere else");
         ConfGeral.PortaImpressora = prompt.chosenDevice();
         if (ConfGeral.PortaImpressora.empty())
             ConfGeral.PortaImpressora = "LPT1";

@@ -13,16 +13,11 @@
 //   6. the user picks a destination in the dialog; a dialog closed by the
 //      window system instead of OK chooses nothing: go to 9, nothing is
 //      written or opened;
-//   7. nothing selected in the dialog (its list was empty: no printer list
-//      file and no printer, or the print system did not answer): EPrinter
-//      "No printer was chosen: the report was not printed"; nothing is
-//      written anywhere (no default port takes the report unasked);
-//      otherwise PortaImpressora := the chosen device name, "LPT1" when it
-//      is empty (an empty line of the printer list file);
+//   7. PortaImpressora := the chosen device name, "LPT1" when it is empty;
 //   8. the chosen display text is "VISUALIZAR" (exactly, letter case
 //      significant): VisualizaSpool; otherwise CopiaSpool to PortaImpressora;
 //   9. the main form closes, which ends the program.
-// A failure (EInOutError, EPrinter and the like) stops the job where it came and
+// A failure (EInOutError and the like) stops the job where it came and
 // leaves this function; the form is then not closed, and the caller shows
 // the error.
 #pragma once

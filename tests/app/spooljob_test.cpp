@@ -35,13 +35,11 @@ struct FakePrompt : DestinationPrompt {
     Calls &calls;
     std::string display, device;
     bool ok;
-    bool selected = true; // an entry of the list is selected
     FakePrompt(Calls &c, std::string d, std::string v, bool o)
         : calls(c), display(std::move(d)), device(std::move(v)), ok(o) {}
     void hideOptionGroups() override { calls.push_back("dialog: groups hidden"); }
     void ask() override { calls.push_back("dialog: asked, port " + ConfGeral.PortaImpressora); }
     bool confirmed() const override { return ok; }
-    bool anythingChosen() const override { return selected; }
     std::string chosenDisplayText() const override { return display; }
     std::string chosenDevice() const override { return device; }
     std::uint64_t windowId() const override { return 0x3c00005; }
@@ -116,8 +114,7 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
         {"visualizar in other letters is a device name",
          [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "Visualizar", "Visualizar",
          then(chosen, {"form: closed"}), 0, "Visualizar", "Visualizar"},
-        {"an empty line of the printer list chosen: LPT1",
-         [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "", "",
+        {"nothing chosen: LPT1", [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "", "",
          then(chosen, {"form: closed"}), 0, "LPT1", "lpt1.txt"},
         {"an output failure stops the job: the form is not closed",
          [&](test::TempDrive &d) { d.file("c/Tmp1.IMP", report); }, "C:\\NAO\\EXISTE.txt",
@@ -162,34 +159,6 @@ TEST(SpoolJob, TheWholeJobFromLookupToOutput) {
             EXPECT_EQ(::access(d.c("lpt1.txt").c_str(), F_OK), -1) << c.what << ": LPT1 opened";
         }
     }
-}
-
-// OK on an empty list (the print system down at start, or no printer at
-// all): a box says nothing was printed; no default port takes the report.
-TEST(SpoolJob, NothingSelectedPrintsNowhere) {
-    test::TempDrive d;
-    d.link("map/lpt1", d.c("lpt1.txt"));
-    d.file("c/Tmp1.IMP", "RELATORIO\r\n");
-    d.startIn("c");
-    ConfGeral = TConfGeral{};
-    Calls calls;
-    FakeForm form(calls);
-    FakePrompt prompt(calls, "", "", true);
-    prompt.selected = false;
-    RecordingOpen viewer(calls);
-    ScopedOverride<shell::DesktopOpen> useViewer(viewer);
-
-    std::string message, detail;
-    try {
-        runSpoolJob(form, prompt);
-    } catch (const EPrinter &e) {
-        message = e.message();
-        detail = e.detail();
-    }
-    EXPECT_EQ(message, "No printer was chosen: the report was not printed");
-    EXPECT_NE(detail.find("destination list was empty"), std::string::npos) << detail;
-    EXPECT_EQ(calls, chosen) << "the form stays open after the box, as after any failure";
-    EXPECT_EQ(::access(d.c("lpt1.txt").c_str(), F_OK), -1) << "LPT1 opened";
 }
 
 } // namespace

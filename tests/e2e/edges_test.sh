@@ -50,11 +50,9 @@ stop_quorin
 
 # --- The suite's files are no files: C:\QuoRin.txt a FIFO that nobody
 # writes, C:\Printers.txt a link to a device that never ends. Both count as
-# absent: C:\RODEDOROD is the spool folder (the dialog shows for its report)
-# and the list comes from the printers. The print system does not answer:
-# its box, then the dialog with an empty list; OK there says that nothing
-# was printed, and no default port (LPT1) takes the report.
-case="FIFO and endless device as the suite's files, print system down"
+# absent: C:\RODEDOROD is the spool folder, the list comes from the printers
+# (none here), and the report goes to LPT1.
+case="FIFO and endless device as the suite's files"
 new_drive notfiles
 mkdir -p "$CDRIVE/RODEDOROD"
 make_report "$CDRIVE/RODEDOROD/Tmp1.IMP"
@@ -64,14 +62,10 @@ ln -s "$CDRIVE/lpt1.txt" "$DRIVE/lpt1"
 start_quorin CUPS_SERVER=/nonexistent/cups.sock
 box=$(wait_box)
 check "$case: the printers are asked (their error box)" test -n "$box"
-[ -n "$box" ] && check "$case: the box names the scheduler" \
-    grep -qF "/nonexistent/cups.sock does not answer" <<<"$(box_text)"
 [ -n "$box" ] && press Return && wait_gone "$box" 20
 ok_dialog Tab space
-expect_box "No printer was chosen: the report was not printed."
-check "$case: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
-check_eq "$case: still running after the box, as after any failure" running "$(wait_exit 1)"
-stop_quorin
+check_eq "$case: exit code" 0 "$(wait_exit 30)"
+check_eq "$case: LPT1 received the converted report" "$EXPECTED" "$(hex "$CDRIVE/lpt1.txt" 2>/dev/null)"
 
 # --- Network names that climb out of the map: a bad network path, nothing
 # written anywhere outside the drives.

@@ -158,8 +158,7 @@ check "shared printer: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
 "$CUPSD" remove "$CUPSDIR" RELATORIOS >/dev/null
 
 # --- 4. No printer list file and no printer: the error box, then the dialog
-# with empty lists; OK there says that nothing was printed, and no default
-# port (LPT1) takes the report.
+# with empty lists; OK sends the report to LPT1.
 new_drive noprinter
 make_report "$CDRIVE/Tmp0004.IMP"
 ln -s "$CDRIVE/lpt1.txt" "$DRIVE/lpt1"
@@ -177,10 +176,8 @@ check "no printer: the dialog follows" test -n "$dialog"
 if [ -n "$dialog" ]; then
     press Tab space
 fi
-case="no printer"
-expect_box "No printer was chosen: the report was not printed."
-check "no printer: LPT1 was not opened" test ! -e "$CDRIVE/lpt1.txt"
-stop_quorin
+check_eq "no printer: exit code" 0 "$(wait_exit 30)"
+check_eq "no printer: LPT1 received the converted report" "$EXPECTED" "$(hex "$CDRIVE/lpt1.txt" 2>/dev/null)"
 
 # --- 5. The scheduler gone between the dialog and Enter: the box says that
 # the print server does not answer, naming it, and nothing is printed.
