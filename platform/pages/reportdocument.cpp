@@ -28,10 +28,11 @@ struct Placement {
     int y = 0; // printer units
 };
 
-// How far ink reaches above a line's top, in points: an accent over a
-// capital reaches at most the glyph box's top (a double-height one, twice
-// as far).
-constexpr double kInkAbove = 2 * (kGlyphPoints - kBaseline);
+// How far ink may reach above a line's top, in points: glyphs are sized so
+// that their ink, accents included, stays within their box, which starts at
+// the line's top; this is the hair that frame characters, drawn to join the
+// line above, may stand out.
+constexpr double kInkAbove = 1.0;
 
 // The edges of one side of the sheet that the printer cannot print on.
 struct Edges {
