@@ -43,7 +43,7 @@ TEST(PageMedia, UnknownNamesAndSizesAreRefused) {
 // it must be where it does not fit; without them the sheet's own rule holds.
 TEST(PageMedia, DeclaredMarginsKeepTheReportInsideThem) {
     const RenderOptions::Margins none, quarterInch{18, 18, 18, 18}, narrow{5, 5, 5, 5};
-    const double above = 5; // ink above the first line's top
+    const double above = 1; // the hair of frame characters above the first line
     const double a4Width = 210 / 25.4 * 72;
     struct Case {
         const char *what;
