@@ -90,6 +90,9 @@ for path in ./usr/bin/quorin ./usr/share/man/man1/quorin.1.gz ./usr/share/mime/p
     ./usr/share/doc/quorin/examples/dosdevices/c: ./usr/share/doc/quorin/examples/dosdevices.example; do
     check "the package holds $path" grep -qxF -- "$path" "$tmp/paths"
 done
+dpkg-deb --info "$deb" md5sums | awk '{print "./" $2}' | sort >"$tmp/md5sums"
+check "md5sums names files by relative path, each one the package holds" \
+    test -s "$tmp/md5sums" -a -z "$(sort "$tmp/paths" | comm -13 - "$tmp/md5sums")"
 check "the package holds no .gitignore" test -z "$(grep '\.gitignore$' "$tmp/paths")"
 # Run in place, even as root, the sample writes nothing under /usr/share/doc:
 # its destinations are in C:\SAIDA, which only the user's copy has.
