@@ -3,7 +3,8 @@
 # builds the development build and runs every test, `make package` builds the
 # Debian packages build-release/quorin_VERSION_ARCH.deb and, with winegcc,
 # quorin-wine_VERSION_ARCH.deb (the Wine launcher), with their debug symbols
-# (quorin-dbgsym_VERSION_ARCH.ddeb, ...) from the optimised build, `make
+# (quorin-dbgsym_VERSION_ARCH.deb, ...) from the source package in debian/,
+# `make package-clean-root` the same in a clean Debian root, `make
 # fuzz` runs every fuzz target for FUZZ_SECONDS each. Each installs what is
 # missing first: `make run` only what building and running need, the others
 # also what the tests, the package and fuzzing need (scripts/install-deps).
@@ -16,7 +17,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-build build run test build-asan test-asan build-release package build-fuzz fuzz bench format clean
+.PHONY: all deps deps-build build run test build-asan test-asan build-release package package-clean-root build-fuzz fuzz bench format clean
 
 all: build
 
@@ -52,14 +53,17 @@ build-release: deps-build
 	@QUORIN_WERROR=$(WERROR) cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target quorin
 
-# The packages of this build only: those of earlier versions go first. The
-# Wine launcher is built when winegcc is there (scripts/install-deps brings it).
-package: deps build-release
-	@if command -v winegcc >/dev/null; then cmake --build --preset release -j $(JOBS) --target quorin-launcher; fi
-	@rm -f build-release/quorin_*.deb build-release/quorin-dbgsym_*.ddeb
-	@rm -f build-release/quorin-wine_*.deb build-release/quorin-wine-dbgsym_*.ddeb
-	@cd build-release && cpack -G DEB >/dev/null
-	@ls build-release/quorin*_*.deb build-release/quorin*-dbgsym_*.ddeb
+# The Debian packages, built by dpkg-buildpackage from the source package in
+# debian/ (packaging/build-packages): the program alone, no tests. Those of
+# earlier versions go first. The Wine launcher's package is built when
+# winegcc is there (scripts/install-deps brings it).
+package: deps
+	@JOBS=$(JOBS) QUORIN_WERROR=$(WERROR) packaging/build-packages build-release
+
+# The same packages built in a clean Debian 12 root (mmdebstrap): this
+# machine gets no development packages.
+package-clean-root:
+	@JOBS=$(JOBS) packaging/build-packages --clean-root build-release
 
 build-fuzz: deps
 	@QUORIN_WERROR=$(WERROR) cmake --preset fuzz >/dev/null

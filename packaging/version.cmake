@@ -2,9 +2,7 @@
 # VERSION, the number of commits up to the checked-out one and that commit's
 # abbreviated hash, as in 1.0.42+g1a2b3c4. Each commit's package is newer than
 # the one before it, because dpkg compares the commit counts as numbers, so a
-# rebuilt package replaces the installed one. Also set: QUORIN_COMMIT (the
-# abbreviated hash) and QUORIN_COMMIT_DATE (its date as a Debian changelog
-# writes it).
+# rebuilt package replaces the installed one.
 #
 # A shallow clone cannot count its commits and is refused (fetch its history
 # with `git fetch --unshallow`); a git tree that git cannot read (for example
@@ -14,10 +12,19 @@
 #
 # The checked-out commit is a configure dependency: a build after a commit or
 # a checkout configures again and takes the new version.
+#
+# The Debian package's build (debian/rules) gives the version of its
+# changelog as QUORIN_PACKAGE_VERSION, which is then the version: it builds
+# a copy of the tree without its git history.
+
+set(QUORIN_PACKAGE_VERSION "" CACHE STRING
+  "The version to build, given by the package build (empty: counted from git)")
+if(QUORIN_PACKAGE_VERSION)
+  set(QUORIN_VERSION "${QUORIN_PACKAGE_VERSION}")
+  return()
+endif()
 
 set(QUORIN_VERSION "${PROJECT_VERSION}.0")
-set(QUORIN_COMMIT "")
-string(TIMESTAMP QUORIN_COMMIT_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 if(NOT EXISTS "${PROJECT_SOURCE_DIR}/.git")
   message(WARNING "${PROJECT_SOURCE_DIR} is not a git checkout: "
@@ -46,9 +53,8 @@ if(shallow STREQUAL "true")
     "`git fetch --unshallow`, or clone without --depth.")
 endif()
 quorin_git(count rev-list --count HEAD)
-quorin_git(QUORIN_COMMIT rev-parse --short HEAD)
-quorin_git(QUORIN_COMMIT_DATE log -1 --format=%aD HEAD)
-set(QUORIN_VERSION "${PROJECT_VERSION}.${count}+g${QUORIN_COMMIT}")
+quorin_git(commit rev-parse --short HEAD)
+set(QUORIN_VERSION "${PROJECT_VERSION}.${count}+g${commit}")
 
 # Configure again when HEAD moves: HEAD itself (a checkout), the branch it
 # names (a commit) and HEAD's log (both); the files that exist of these.

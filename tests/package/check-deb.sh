@@ -7,7 +7,10 @@
 # id, it answers --version, and with an empty drive C: it ends with 0 without
 # a window; the sample drive's links stay inside the sample and it has no
 # output folder to write into; installed into a scratch dpkg root and purged,
-# nothing of it is left; lintian reports no error (its warnings are printed).
+# nothing of it is left; it has no conffile (the system-wide map's example is
+# under /usr/share/doc/quorin/examples); lintian reports no error (its
+# warnings are printed) for it and its -dbgsym package, whose md5sums name
+# only files it holds, by relative path, and which installs beside it.
 # The Wine launcher's package quorin-wine beside it, when built: it depends on
 # the same version of quorin and on Wine, holds the launcher (stripped), the
 # install command and its manual page, and lintian reports no error; quorin
@@ -21,7 +24,7 @@ source_dir=$(cd "$here/../.." && pwd)
 base=$(sed -nE 's/^project\(Quorin VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
 version="$base.$(git -C "$source_dir" rev-list --count HEAD)+g$(git -C "$source_dir" rev-parse --short HEAD)"
 arch=$(dpkg --print-architecture)
-dbgsym="$(dirname "$deb")/quorin-dbgsym_${version}_${arch}.ddeb"
+dbgsym="$(dirname "$deb")/quorin-dbgsym_${version}_${arch}.deb"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -76,14 +79,20 @@ expect "Description's summary" "prints or views the suite's last report spool fi
 for phrase in "drawn as PDF pages" "to a page printer" "to its report viewer, which shows the report's pages as the printer prints them"; do
     check "Description says: $phrase" contains "$description" "$phrase"
 done
-expect "conffiles" /etc/quorin/dosdevices.example "$(dpkg-deb --info "$deb" conffiles)"
+expect "no conffiles" "" "$(dpkg-deb --info "$deb" conffiles 2>/dev/null)"
+check "the package holds nothing under /etc" test -z "$(grep '^\./etc/.' "$tmp/paths")"
+check "preinst removes the earlier layout's conffile" \
+    eval 'dpkg-deb --info "$deb" preinst | grep -q "rm_conffile /etc/quorin/dosdevices.example"'
 for path in ./usr/bin/quorin ./usr/share/man/man1/quorin.1.gz ./usr/share/mime/packages/quorin.xml \
     ./usr/share/applications/quorin-viewer.desktop \
     ./usr/share/doc/quorin/copyright ./usr/share/doc/quorin/changelog.gz \
     ./usr/share/doc/quorin/README.md ./usr/share/doc/quorin/examples/c/RODEDOROD/Tmp0001.IMP \
-    ./usr/share/doc/quorin/examples/dosdevices/c: ./etc/quorin/dosdevices.example; do
+    ./usr/share/doc/quorin/examples/dosdevices/c: ./usr/share/doc/quorin/examples/dosdevices.example; do
     check "the package holds $path" grep -qxF -- "$path" "$tmp/paths"
 done
+dpkg-deb --info "$deb" md5sums | awk '{print "./" $2}' | sort >"$tmp/md5sums"
+check "md5sums names files by relative path, each one the package holds" \
+    test -s "$tmp/md5sums" -a -z "$(sort "$tmp/paths" | comm -13 - "$tmp/md5sums")"
 check "the package holds no .gitignore" test -z "$(grep '\.gitignore$' "$tmp/paths")"
 # Run in place, even as root, the sample writes nothing under /usr/share/doc:
 # its destinations are in C:\SAIDA, which only the user's copy has.
@@ -120,8 +129,12 @@ expect "dbgsym Depends" "quorin (= $version)" "$(dpkg-deb --field "$dbgsym" Depe
 build_id=$(readelf -n "$program" | sed -nE 's/.*Build ID: ([0-9a-f]+).*/\1/p')
 debug_file="./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 check "the program has a build id" test -n "$build_id"
-expect "the dbgsym package holds the program's symbols by build id, and nothing else" \
-    "$debug_file" "$(dpkg-deb --contents "$dbgsym" 2>/dev/null | awk '$1 !~ /^d/ {print $6}')"
+expect "the dbgsym package holds the program's symbols by build id, and its doc link" \
+    "$debug_file"$'\n'"./usr/share/doc/quorin-dbgsym" \
+    "$(dpkg-deb --contents "$dbgsym" 2>/dev/null | awk '$1 !~ /^d/ {print $6}' | sort)"
+dpkg-deb --info "$dbgsym" md5sums >"$tmp/dbgsym-md5sums" 2>/dev/null
+expect "the dbgsym package's md5sums names its one file, by relative path" \
+    "${debug_file#./}" "$(awk '{print $2}' "$tmp/dbgsym-md5sums")"
 dpkg -x "$dbgsym" "$tmp/dbgsym" 2>/dev/null
 description=$(file -b "$tmp/dbgsym/$debug_file" 2>&1)
 check "the debug file has the debug information: $description" contains "$description" "with debug_info"
@@ -158,20 +171,27 @@ in_scratch() { dpkg --root="$scratch" --force-not-root --force-depends --force-s
 leftovers() { (cd "$scratch" && find . -mindepth 1 ! -path ./var ! -path ./var/lib ! -path './var/lib/dpkg*' | sort); }
 in_scratch --install "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg --install: $(cat "$tmp/dpkg.log")"
 check "installed: the program" test -x "$scratch/usr/bin/quorin"
-check "installed: the system map's example" test -f "$scratch/etc/quorin/dosdevices.example"
-in_scratch --remove quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --remove: $(cat "$tmp/dpkg.log")"
-expect "after remove: only the conffile is left" \
-    $'./etc\n./etc/quorin\n./etc/quorin/dosdevices.example' "$(leftovers)"
-in_scratch --purge quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --purge: $(cat "$tmp/dpkg.log")"
+check "installed: the system map's example" \
+    test -f "$scratch/usr/share/doc/quorin/examples/dosdevices.example"
+in_scratch --install "$dbgsym" >"$tmp/dpkg.log" 2>&1 || fail "dpkg --install dbgsym: $(cat "$tmp/dpkg.log")"
+check "installed: the debug symbols beside the program" test -f "$scratch/$debug_file"
+in_scratch --remove quorin-dbgsym quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --remove: $(cat "$tmp/dpkg.log")"
+expect "after remove: nothing is left" "" "$(leftovers)"
+in_scratch --purge quorin-dbgsym quorin >"$tmp/dpkg.log" 2>&1 || fail "dpkg --purge: $(cat "$tmp/dpkg.log")"
 expect "after purge: nothing is left" "" "$(leftovers)"
 expect "after purge: dpkg knows nothing of it" "" \
-    "$(ls "$scratch/var/lib/dpkg/info" | grep '^quorin' ; dpkg-query --admindir="$scratch/var/lib/dpkg" -W quorin 2>/dev/null)"
+    "$(ls "$scratch/var/lib/dpkg/info" | grep '^quorin' ; dpkg-query --admindir="$scratch/var/lib/dpkg" -W 'quorin*' 2>/dev/null)"
 
-echo "== lintian"
-lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1
-status=$?
-grep -v '^running with root privileges' "$tmp/lintian"
-check "lintian reports no error" test "$status" -eq 0 -a -z "$(grep '^E: ' "$tmp/lintian")"
+# lintian FILE: no error (its warnings are printed).
+lintian_clean() {
+    echo "== lintian $1"
+    lintian --fail-on error "$1" >"$tmp/lintian" 2>&1
+    local status=$?
+    grep -v '^running with root privileges' "$tmp/lintian"
+    check "lintian reports no error for $(basename "$1")" test "$status" -eq 0 -a -z "$(grep '^E: ' "$tmp/lintian")"
+}
+lintian_clean "$deb"
+lintian_clean "$dbgsym"
 
 wine_deb="$(dirname "$deb")/quorin-wine_${version}_${arch}.deb"
 echo "== $wine_deb"
@@ -197,10 +217,10 @@ if [ -f "$wine_deb" ]; then
     description=$(file -b "$tmp/wine-root/usr/lib/quorin/quorin-launcher.exe.so")
     check "the launcher is stripped: $description" contains "$description" ", stripped"
     check "quorin-wine-install --help answers" "$tmp/wine-root/usr/bin/quorin-wine-install" --help
-    lintian --fail-on error "$wine_deb" >"$tmp/lintian" 2>&1
-    status=$?
-    grep -v '^running with root privileges' "$tmp/lintian"
-    check "lintian reports no error for quorin-wine" test "$status" -eq 0 -a -z "$(grep '^E: ' "$tmp/lintian")"
+    lintian_clean "$wine_deb"
+    wine_dbgsym="$(dirname "$deb")/quorin-wine-dbgsym_${version}_${arch}.deb"
+    check "the launcher's debug symbols' package is beside it" test -f "$wine_dbgsym"
+    [ -f "$wine_dbgsym" ] && lintian_clean "$wine_dbgsym"
 else
     echo "no quorin-wine package beside the package (built without winegcc)"
 fi

@@ -17,6 +17,16 @@
 # Prints each check, then the seconds it took. Needs root (mmdebstrap's root
 # mode and a chroot) and the package archive reachable.
 #
+# Before those checks, the upgrade from the earlier package layout (the
+# system-wide map's example as the conffile /etc/quorin/dosdevices.example;
+# tests/package/previous/ makes such a package from the built one): apt
+# installs the earlier package, then upgrades it to the built packages from a
+# local apt repository made as the README tells an administrator
+# (apt-ftparchive, a file: source with [trusted=yes]): the unchanged conffile
+# is removed, and, upgraded once more from the earlier package, an edited one
+# is kept as dosdevices.example.dpkg-bak; the -dbgsym package installs from
+# the repository beside the program, its debug file matching the program.
+#
 #   tests/package/clean-root-test.sh build-release/quorin_1.0.42+g1a2b3c4_amd64.deb
 #
 # The packages mmdebstrap and apt fetch are kept in CACHE (default: the
@@ -25,7 +35,8 @@ set -euo pipefail
 
 # ---------------------------------------------------------------------------
 # Inside the root: `clean-root-test.sh --inside PACKAGE.deb`, with
-# xsession.sh beside it.
+# xsession.sh, quorin-previous.deb (the earlier layout) and repo/ (the
+# packages for the local repository) beside it.
 inside() {
     local deb=$1 here
     here=$(dirname "$deb")
@@ -73,12 +84,61 @@ inside() {
     snapshot >"$here/before"
 
     e2e_begin
-    echo "== $(date -u +%T) apt-get install $deb"
-    apt-get install -y -q "$deb" >"$E2E_TMP/install.log" 2>&1
+    local previous=1.0.1+g0000000 conffile=/etc/quorin/dosdevices.example
+    echo "== $(date -u +%T) apt-get install the earlier layout's package"
+    apt-get install -y -q "$here/quorin-previous.deb" >"$E2E_TMP/install.log" 2>&1
     local rc=$?
-    check_eq "apt installs the package" "0 $version" "$rc $(dpkg-query -W -f='${Version}' quorin 2>/dev/null)"
+    check_eq "apt installs the earlier package" "0 $previous" \
+        "$rc $(dpkg-query -W -f='${Version}' quorin 2>/dev/null)"
     check "apt installs nothing but the package" \
         grep -q '^0 upgraded, 1 newly installed' "$E2E_TMP/install.log"
+    check "the earlier package has the conffile $conffile" \
+        grep -q "^ $conffile " <<<"$(dpkg-query -W -f='${Conffiles}' quorin)"
+
+    # The README's local repository, on this machine's disk: its commands as
+    # the README gives them, between the lines that open and close them.
+    echo "== $(date -u +%T) a local apt repository, apt-get upgrade"
+    local recipe
+    recipe=$(sed -n '/^    # The office.s repository: begin/,/^    # The office.s repository: end/p' \
+        /usr/share/doc/quorin/README.md | sed 's/^    //')
+    check "the README gives the local repository's commands" test -n "$recipe"
+    mkdir -p /srv/quorin
+    cp "$here"/repo/* /srv/quorin/
+    bash -euc "$recipe" >"$E2E_TMP/repo.log" 2>&1
+    check_eq "the README's repository commands succeed" 0 "$?" || cat "$E2E_TMP/repo.log"
+    # upgrade SITUATION: apt upgrades quorin from the repository.
+    upgrade() {
+        apt-get upgrade -y -q >"$E2E_TMP/upgrade.log" 2>&1
+        rc=$?
+        check_eq "$1: apt upgrades the package" "0 $version" \
+            "$rc $(dpkg-query -W -f='${Version}' quorin 2>/dev/null)" || cat "$E2E_TMP/upgrade.log"
+        check "$1: apt upgrades the package alone" \
+            grep -q '^1 upgraded, 0 newly installed, 0 to remove' "$E2E_TMP/upgrade.log"
+        check_eq "$1: the new package has no conffile" "" "$(dpkg-query -W -f='${Conffiles}' quorin)"
+        check "$1: the map's example is among the examples" \
+            test -f /usr/share/doc/quorin/examples/dosdevices.example
+    }
+    upgrade "unchanged conffile"
+    check_eq "unchanged conffile: /etc/quorin is gone" "" "$(find /etc/quorin 2>&1 | grep -v 'No such file')"
+    echo "== $(date -u +%T) back to the earlier package, the conffile edited, apt-get upgrade"
+    apt-get install -y -q --allow-downgrades "$here/quorin-previous.deb" >"$E2E_TMP/install.log" 2>&1
+    check_eq "apt installs the earlier package again" "0 $previous" \
+        "$? $(dpkg-query -W -f='${Version}' quorin 2>/dev/null)"
+    echo "# lpt1 is the office's printer" >>"$conffile"
+    upgrade "edited conffile"
+    check_eq "edited conffile: kept as $conffile.dpkg-bak, the edit in it" "# lpt1 is the office's printer" \
+        "$(tail -n 1 "$conffile.dpkg-bak" 2>&1)"
+    check "edited conffile: $conffile itself is gone" test ! -e "$conffile"
+
+    echo "== $(date -u +%T) apt-get install quorin-dbgsym"
+    apt-get install -y -q quorin-dbgsym >"$E2E_TMP/dbgsym.log" 2>&1
+    check_eq "apt installs the debug symbols from the repository" "0 $version" \
+        "$? $(dpkg-query -W -f='${Version}' quorin-dbgsym 2>/dev/null)" || cat "$E2E_TMP/dbgsym.log"
+    local debug_file
+    debug_file=$(dpkg -L quorin-dbgsym | grep '\.debug$')
+    check "the debug file is named by the program's build id: $debug_file" \
+        grep -q "Build ID: $(basename "$(dirname "$debug_file")")$(basename "$debug_file" .debug)" \
+        <<<"$(LC_ALL=C readelf -n /usr/bin/quorin 2>/dev/null)"
 
     check_eq "--version without a display" "quorin $version" \
         "$(env -u DISPLAY quorin --version 2>&1 | head -n 1)"
@@ -136,9 +196,10 @@ inside() {
         echo "SKIP quorin --view: this build of the program has no viewer (--help does not name --view)"
     fi
 
-    echo "== $(date -u +%T) apt-get purge quorin"
-    apt-get purge -y -q quorin >"$E2E_TMP/purge.log" 2>&1
-    check_eq "apt purges the package" "0" "$?"
+    echo "== $(date -u +%T) apt-get purge quorin quorin-dbgsym"
+    apt-get purge -y -q quorin quorin-dbgsym >"$E2E_TMP/purge.log" 2>&1
+    check_eq "apt purges the packages" "0" "$?"
+    rm -rf /srv/quorin /etc/apt/sources.list.d/quorin.list
     snapshot >"$E2E_TMP/after"
     check_eq "after purge: the tree holds the same names as before the package" "" \
         "$(diff "$here/before" "$E2E_TMP/after")"
@@ -186,11 +247,19 @@ mkdir -p "$cache"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$deb" "$here/../support/xsession.sh" "$0" "$work/"
+# The earlier layout's package, and the repository's packages: the program
+# and its debug symbols.
+"$here/previous/make-previous.sh" "$deb" "$work/quorin-previous.deb"
+version=$(dpkg-deb --field "$deb" Version)
+arch=$(dpkg-deb --field "$deb" Architecture)
+mkdir "$work/repo"
+cp "$deb" "$work/repo/"
+cp "$(dirname "$deb")/quorin-dbgsym_${version}_${arch}.deb" "$work/repo/"
 inside_dir=/root/clean-root
 
 echo "== $(date -u +%T) mmdebstrap: a clean Debian 12 root"
 mmdebstrap --mode=root --variant=apt --quiet \
-    --include=passwd,man-db,xvfb,xauth,xdotool,x11-utils,fonts-dejavu-core \
+    --include=passwd,man-db,xvfb,xauth,xdotool,x11-utils,fonts-dejavu-core,apt-utils,binutils \
     "${aptopts[@]}" \
     --skip=download/empty --skip=essential/unlink \
     --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \

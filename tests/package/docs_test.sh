@@ -35,9 +35,9 @@ for v in $variables; do
     grep -qw -- "$v" <<<"$environment" || fail "ENVIRONMENT does not name $v"
 done
 
-latest=$(dpkg-parsechangelog -l "$QUORIN_SOURCE_DIR/packaging/changelog" -S Version)
+latest=$(dpkg-parsechangelog -l "$QUORIN_SOURCE_DIR/debian/changelog" -S Version)
 [ "$latest" = "$QUORIN_PROJECT_VERSION" ] ||
-    fail "packaging/changelog's latest version is $latest, the project's $QUORIN_PROJECT_VERSION"
+    fail "debian/changelog's latest version is $latest, the project's $QUORIN_PROJECT_VERSION"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
