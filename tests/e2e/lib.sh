@@ -188,14 +188,16 @@ start_listener() {
     LISTENER_PORT=$(cat "$1.port")
 }
 
-# start_private_cupsd: a CUPS scheduler of the test's own
-# (tests/support/private-cupsd), stopped when the test ends; CUPSD names the
-# script and CUPSDIR its folder; CUPS_SERVER and IPP_PORT point at it.
+# start_private_cupsd [MODE]: a CUPS scheduler of the test's own
+# (tests/support/private-cupsd, MODE as it takes it, e.g. login), stopped
+# when the test ends, after E2E_MORE_CLEANUP (a command) when that is set;
+# CUPSD names the script and CUPSDIR its folder; CUPS_SERVER and IPP_PORT
+# point at it.
 start_private_cupsd() {
     CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
     CUPSDIR="$E2E_TMP/cups"
     chmod 0711 "$E2E_TMP" # the scheduler's backends run as lp and must reach its spool
-    eval "$("$CUPSD" start "$CUPSDIR")"
+    eval "$("$CUPSD" start "$CUPSDIR" "$@")"
     export CUPS_SERVER IPP_PORT
-    trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; e2e_cleanup' EXIT
+    trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; ${E2E_MORE_CLEANUP:-:}; e2e_cleanup' EXIT
 }

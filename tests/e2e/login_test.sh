@@ -20,28 +20,31 @@ password="senha-$$-ok"
 useradd --no-create-home --no-user-group --gid nogroup --shell /usr/sbin/nologin "$user"
 printf '%s:%s\n' "$user" "$password" | chpasswd
 
-CUPSD="$QUORIN_SOURCE_DIR/tests/support/private-cupsd"
-CUPSDIR="$E2E_TMP/cups"
-chmod 0711 "$E2E_TMP" # the scheduler's backends run as lp and must reach its spool
-eval "$("$CUPSD" start "$CUPSDIR" login)"
-export CUPS_SERVER IPP_PORT
-trap '"$CUPSD" stop "$CUPSDIR" >/dev/null 2>&1; userdel "$user" 2>/dev/null; e2e_cleanup' EXIT
+E2E_MORE_CLEANUP="userdel $user"
+start_private_cupsd login
 
 start_listener "$E2E_TMP/listener.bin"
 "$CUPSD" queue "$CUPSDIR" RELATORIOS "socket://127.0.0.1:$LISTENER_PORT" >/dev/null
 # Over TCP ("127.1" is a host of its own), where no peer credentials of the
 # local socket stand for a login.
 
+# print_as_user DRIVE: a report on a new drive DRIVE whose one destination is
+# the queue, printed as the test's user; before is the report's stamp before
+# the run, ask the password window that the scheduler's demand brings up.
+print_as_user() {
+    new_drive "$1"
+    make_report "$CDRIVE/Tmp1.IMP"
+    before=$(stamp "$CDRIVE/Tmp1.IMP")
+    printf '\\\\127.1\\RELATORIOS\r\n' >"$CDRIVE/Printers.txt"
+    start_quorin CUPS_USER="$user"
+    ok_dialog Up Tab space
+    ask=$(wait_box)
+    check "$case: the password window has the focus" test -n "$ask"
+}
+
 # --- Escape in the password window: nothing is sent, the box says so.
 case="login cancelled"
-new_drive cancelled
-make_report "$CDRIVE/Tmp1.IMP"
-before=$(stamp "$CDRIVE/Tmp1.IMP")
-printf '\\\\127.1\\RELATORIOS\r\n' >"$CDRIVE/Printers.txt"
-start_quorin CUPS_USER="$user"
-ok_dialog Up Tab space
-ask=$(wait_box)
-check "$case: the password window has the focus" test -n "$ask"
+print_as_user cancelled
 if [ -n "$ask" ]; then
     press Escape
     wait_gone "$ask" 20
@@ -53,13 +56,7 @@ stop_quorin
 
 # --- The right password and Enter: the report is printed.
 case="login given"
-new_drive given
-make_report "$CDRIVE/Tmp1.IMP"
-printf '\\\\127.1\\RELATORIOS\r\n' >"$CDRIVE/Printers.txt"
-start_quorin CUPS_USER="$user"
-ok_dialog Up Tab space
-ask=$(wait_box)
-check "$case: the password window has the focus" test -n "$ask"
+print_as_user given
 if [ -n "$ask" ]; then
     xdotool type --delay 5 "$password"
     press Return
