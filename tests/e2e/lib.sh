@@ -188,6 +188,17 @@ start_listener() {
     LISTENER_PORT=$(cat "$1.port")
 }
 
+# kept_pdf SPOOL: prints the first PDF a driverless printer (ippeveprinter)
+# keeps in its folder SPOOL, once it is whole (the printer writes it as it
+# comes); prints nothing when none comes within a minute.
+kept_pdf() {
+    local spool=$1 document
+    wait_for 60 eval 'ls "$spool"/*.pdf >/dev/null 2>&1' || return 0
+    document=$(ls "$spool"/*.pdf 2>/dev/null | head -n1)
+    wait_for 30 eval 'pdfinfo "$document" >/dev/null 2>&1' || true
+    printf '%s\n' "$document"
+}
+
 # start_private_cupsd [MODE]: a CUPS scheduler of the test's own
 # (tests/support/private-cupsd, MODE as it takes it, e.g. login), stopped
 # when the test ends, after E2E_MORE_CLEANUP (a command) when that is set;

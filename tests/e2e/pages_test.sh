@@ -34,12 +34,9 @@ if [ -n "$dialog" ]; then
     press Up Tab space
 fi
 check_eq "driverless: exit code" 0 "$(wait_exit 60)"
-wait_for 60 eval 'ls "$LASER_SPOOL"/*.pdf >/dev/null 2>&1'
-document=$(ls "$LASER_SPOOL"/*.pdf 2>/dev/null | head -n1)
+document=$(kept_pdf "$LASER_SPOOL")
 check "driverless: the printer kept a PDF" test -n "$document"
 if [ -n "$document" ]; then
-    # The printer writes the document as it comes: wait until it is whole.
-    wait_for 30 eval 'pdfinfo "$document" >/dev/null 2>&1'
     text=$(pdftotext -layout -enc UTF-8 "$document" - 2>/dev/null)
     check "driverless: the title line is there" grep -q 'RELATORIO DE VENDAS' <<<"$text"
     check "driverless: the bold line is there" grep -q 'Filial Centro' <<<"$text"

@@ -356,21 +356,29 @@ mkdir -p "$CDRIVE/SAIDA"
 printf 'C:\\SAIDA\\um.txt\r\n' >"$CDRIVE/Printers.txt"
 make_report "$E2E_TMP/spool/Tmp0003.IMP"
 before=$(stamp "$E2E_TMP/spool/Tmp0003.IMP")
-QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
-win=$(wait_window '^Tmp0003\.IMP — ' 30)
-check "print: the viewer shows" test -n "$win"
-if [ -n "$win" ]; then
+# print_from_viewer WHAT COPIES: opens Tmp0003.IMP in the viewer on the
+# drive map DRIVE, presses Ctrl+P, picks the entry above the preselected
+# VISUALIZAR and asks for COPIES copies, all by keys; win is the viewer's
+# window (empty when it did not show).
+print_from_viewer() {
+    QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
+    win=$(wait_window '^Tmp0003\.IMP — ' 30)
+    check "$1: the viewer shows" test -n "$win"
+    [ -n "$win" ] || return 0
     wait_focus "$win" 10
     press ctrl+p
     dialog=$(wait_dialog)
-    check "Ctrl+P: the print options dialog" test -n "$dialog"
+    check "$1: Ctrl+P, the print options dialog" test -n "$dialog"
     [ -n "$dialog" ] && press Up Tab space
     copies=$(wait_window '^Quantidade de C' 20)
-    check "then the copies dialog" test -n "$copies"
+    check "$1: then the copies dialog" test -n "$copies"
     if [ -n "$copies" ]; then
         wait_focus "$copies" 10
-        press 2 Tab space
+        press "$2" Tab space
     fi
+}
+print_from_viewer print 2
+if [ -n "$win" ]; then
     wait_for 20 test -s "$CDRIVE/SAIDA/um.txt"
     wait_focus "$win" 10
     check_eq "Print to a file: the report as the job copies it" "$EXPECTED" "$(hex "$CDRIVE/SAIDA/um.txt" 2>/dev/null)"
@@ -395,20 +403,9 @@ press ctrl+w
 viewer_exit 20 >/dev/null
 
 new_drive cups
-QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
-win=$(wait_window '^Tmp0003\.IMP — ' 30)
+# The entry above VISUALIZAR is the queue.
+print_from_viewer "print to a queue" 1
 if [ -n "$win" ]; then
-    wait_focus "$win" 10
-    press ctrl+p
-    dialog=$(wait_dialog)
-    check "print to a queue: the dialog lists the scheduler's queues" test -n "$dialog"
-    # VISUALIZAR is preselected; the entry above it is the queue.
-    [ -n "$dialog" ] && press Up Tab space
-    copies=$(wait_window '^Quantidade de C' 20)
-    if [ -n "$copies" ]; then
-        wait_focus "$copies" 10
-        press 1 Tab space
-    fi
     wait_for 30 eval "[ \"\$(hex '$E2E_TMP/raw.bin' 2>/dev/null)\" = '$EXPECTED' ]"
     check_eq "Print to a raw CUPS queue: the report's bytes as the job sends them" "$EXPECTED" \
         "$(hex "$E2E_TMP/raw.bin" 2>/dev/null)"
@@ -424,28 +421,12 @@ eval "$("$CUPSD" driverless "$CUPSDIR" Laser application/pdf)"
 "$CUPSD" queue "$CUPSDIR" Laser "$URI" everywhere >/dev/null
 LASER_SPOOL=$SPOOL
 new_drive laser
-QUORIN_DOSDEVICES="$DRIVE" start_viewer "$E2E_TMP/spool/Tmp0003.IMP"
-win=$(wait_window '^Tmp0003\.IMP — ' 30)
-check "print to a pages queue: the viewer shows" test -n "$win"
+# Above VISUALIZAR come Laser, then Bruta.
+print_from_viewer "print to a pages queue" 1
 if [ -n "$win" ]; then
-    wait_focus "$win" 10
-    press ctrl+p
-    dialog=$(wait_dialog)
-    check "print to a pages queue: the dialog lists the scheduler's queues" test -n "$dialog"
-    # VISUALIZAR is preselected; above it come Laser, then Bruta.
-    [ -n "$dialog" ] && press Up Tab space
-    copies=$(wait_window '^Quantidade de C' 20)
-    check "print to a pages queue: then the copies dialog" test -n "$copies"
-    if [ -n "$copies" ]; then
-        wait_focus "$copies" 10
-        press 1 Tab space
-    fi
-    wait_for 60 eval 'ls "$LASER_SPOOL"/*.pdf >/dev/null 2>&1'
-    document=$(ls "$LASER_SPOOL"/*.pdf 2>/dev/null | head -n1)
+    document=$(kept_pdf "$LASER_SPOOL")
     check "print to a pages queue: the printer kept a PDF" test -n "$document"
     if [ -n "$document" ]; then
-        # The printer writes the document as it comes: wait until it is whole.
-        wait_for 30 eval 'pdfinfo "$document" >/dev/null 2>&1'
         text=$(pdftotext -layout -enc UTF-8 "$document" - 2>/dev/null)
         check "print to a pages queue: the report's first line is on the page" \
             grep -q 'RELATORIO' <<<"$text"
