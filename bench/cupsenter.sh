@@ -3,8 +3,10 @@
 # real program in a private X server, on a healthy driverless queue (played
 # by ippeveprinter, taking PDF: the report is drawn as pages) and on a raw
 # queue (delivering to a listener on 127.0.0.1), beside lp of the same
-# report to the same queue, timed until the scheduler calls its job
-# completed. Five runs each; medians side by side, in milliseconds.
+# document to the same queue (the pages quorin --render draws for the
+# driverless queue, the report's bytes for the raw one), timed until the
+# scheduler calls its job completed. Five runs each; medians side by side, in
+# milliseconds.
 # Needs root (the private scheduler hands jobs to backends as user lp),
 # Xvfb and xdotool: otherwise it is skipped and says so.
 set -uo pipefail
@@ -56,14 +58,17 @@ quorin_run() {
     echo $(($(now_ms) - t0))
 }
 
-# lp_run QUEUE: lp of the same report; prints the time until its job is done.
+# lp_run QUEUE FILE: lp of FILE; prints the time until its job is done.
 lp_run() {
     local t0 before
     before=$(lpstat -W completed -o "$1" 2>/dev/null | wc -l)
     t0=$(now_ms)
-    lp -d "$1" "$E2E_TMP/report.IMP" >/dev/null || { echo "lp failed" >&2; return 1; }
-    wait_for 60 completed_more "$1" "$before" ||
-        { echo "lp's job on $1 not completed in 60 s: $(lpstat -o "$1")" >&2; return 1; }
+    lp -d "$1" "$2" >/dev/null || { echo "lp failed" >&2; return 1; }
+    wait_for 60 completed_more "$1" "$before" || {
+        echo "lp's job on $1 not completed in 60 s: $(lpstat -o "$1")" >&2
+        tail -n 20 "$CUPSDIR/log/error_log" >&2
+        return 1
+    }
     echo $(($(now_ms) - t0))
 }
 
@@ -75,6 +80,8 @@ raw_queue() {
 }
 
 make_report "$E2E_TMP/report.IMP"
+"$QUORIN_BIN" --render "$E2E_TMP/report.IMP" "$E2E_TMP/report.pdf" ||
+    { echo "quorin --render failed" >&2; exit 1; }
 eval "$("$CUPSD" driverless "$CUPSDIR" Everywhere application/pdf)"
 "$CUPSD" queue "$CUPSDIR" EVERYWHERE "$URI" everywhere >/dev/null
 
@@ -86,7 +93,9 @@ for queue in EVERYWHERE RAW; do
         t=$(quorin_run "$queue") || break
         q+=("$t")
         [ "$queue" = RAW ] && raw_queue
-        t=$(lp_run "$queue") || break
+        document=$E2E_TMP/report.pdf
+        [ "$queue" = RAW ] && document=$E2E_TMP/report.IMP
+        t=$(lp_run "$queue" "$document") || break
         l+=("$t")
     done
     # A run that failed (said above) ends the queue's runs: the medians are

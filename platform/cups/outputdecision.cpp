@@ -1,8 +1,9 @@
 #include "outputdecision.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/inouterror.h"
 
-#include <fcntl.h>
+#include <cerrno>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,39 +24,59 @@ const char *outputName(QueueOutput output) {
     return output == QueueOutput::Raw ? "raw" : "pages";
 }
 
-// An unnamed scratch file for a printer description; -1 when none can be
-// made (the description is then not known).
-int scratchFile() {
-    const char *env = std::getenv("TMPDIR");
-    const std::string dir = env && env[0] ? env : "/tmp";
-    return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-}
-
-// What the printer description at `resource` tells: its filters and its
-// Ghostscript device; nullopt when there is none.
+// What a printer description tells: its filters and its Ghostscript device.
 struct Description {
     std::vector<std::string> filters;
     std::string driver;
 };
-std::optional<Description> descriptionAt(http_t *http, const std::string &resource) {
-    const int fd = scratchFile();
+
+// One GET of the printer description at `resource` into a file of memory;
+// nullopt with the HTTP status when it did not come whole.
+struct DescriptionGet {
+    std::optional<Description> description;
+    http_status_t status = HTTP_STATUS_ERROR;
+};
+DescriptionGet getDescription(http_t *http, const std::string &resource) {
+    const int fd = ::memfd_create("quorin-description", MFD_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
-    std::optional<Description> found;
-    if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            const auto size = static_cast<std::size_t>(st.st_size);
-            void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                const std::string_view text(static_cast<const char *>(map), size);
-                found = Description{descriptionFilters(text), descriptionDriver(text)};
-                ::munmap(map, size);
-            }
+        throw EInOutError::fromErrno(errno);
+    DescriptionGet got;
+    got.status = cupsGetFd(http, resource.c_str(), fd);
+    struct stat st {};
+    if (got.status == HTTP_STATUS_OK && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            const std::string_view text(static_cast<const char *>(map), size);
+            got.description = Description{descriptionFilters(text), descriptionDriver(text)};
+            ::munmap(map, size);
         }
     }
     ::close(fd);
-    return found;
+    return got;
+}
+
+// What the printer description at `resource` of the scheduler on `http`
+// tells; nullopt when the queue has none (the scheduler answers 404 Not
+// Found). A description that cannot be read is no proof that there is none:
+// taken for none, it would send the report's bytes to a page printer. The
+// request is made once more (a connection the scheduler has just closed,
+// a scheduler under load), then CupsError names the queue and the status.
+std::optional<Description> descriptionAt(http_t *http, const std::string &resource,
+                                         const JobPlace &place) {
+    for (int attempt = 0;; ++attempt) {
+        DescriptionGet got = getDescription(http, resource);
+        if (got.description)
+            return std::move(got.description);
+        if (got.status == HTTP_STATUS_NOT_FOUND)
+            return std::nullopt;
+        if (attempt == 1) {
+            if (got.status == HTTP_STATUS_OK) // an empty file
+                throw CupsError::ofStatus(place, "read the printer description " + resource + " of",
+                                          IPP_STATUS_ERROR_INTERNAL, "the description is empty");
+            throw CupsError::lastRequest(place, "read the printer description " + resource + " of");
+        }
+    }
 }
 
 std::vector<std::string> stringsOf(ipp_attribute_t *a) {
@@ -88,10 +109,11 @@ bool isClass(const cups_dest_t *dest) {
     return !type.empty() && (std::strtoul(type.c_str(), nullptr, 10) & CUPS_PRINTER_CLASS) != 0;
 }
 
-// The output of a queue that is no class.
+// The output of a queue that is no class (place.queue).
 QueueOutput queueOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
-                        const std::string &queue) {
-    QueueFacts facts = localFacts(http, dest, info);
+                        const JobPlace &place) {
+    const std::string &queue = place.queue;
+    QueueFacts facts = localFacts(http, dest, info, place);
     if (facts.outputOption.empty() && !facts.hasDescription) {
         const std::string uri = optionOf(dest, "device-uri");
         if (uri.starts_with("ipp://") || uri.starts_with("ipps://")) {
@@ -109,11 +131,12 @@ QueueOutput queueOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
 
 } // namespace
 
-QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info) {
+QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info, const JobPlace &place) {
     QueueFacts f;
     f.makeAndModel = optionOf(dest, "printer-make-and-model");
     f.outputOption = optionOf(dest, "quorin-output");
-    if (auto description = descriptionAt(http, "/printers/" + std::string(dest->name) + ".ppd")) {
+    if (auto description =
+            descriptionAt(http, "/printers/" + std::string(dest->name) + ".ppd", place)) {
         f.hasDescription = true;
         f.filters = std::move(description->filters);
         f.driver = std::move(description->driver);
@@ -148,14 +171,22 @@ std::optional<QueueFacts> remoteFacts(const std::string &uri) {
             stringsOf(ippFindAttribute(response, "document-format-supported", IPP_TAG_ZERO));
         ippDelete(response);
         const std::string_view path(resource);
+        bool answered = true;
         if (path.starts_with("/printers/")) {
-            if (auto description = descriptionAt(http, std::string(path) + ".ppd")) {
-                f.hasDescription = true;
-                f.filters = std::move(description->filters);
-                f.driver = std::move(description->driver);
+            const JobPlace far{host, std::string(host) + ":" + std::to_string(port),
+                               std::string(path.substr(10)), 0};
+            try {
+                if (auto description = descriptionAt(http, std::string(path) + ".ppd", far)) {
+                    f.hasDescription = true;
+                    f.filters = std::move(description->filters);
+                    f.driver = std::move(description->driver);
+                }
+            } catch (const CupsError &) {
+                answered = false; // as a far end that does not answer
             }
         }
-        facts = std::move(f);
+        if (answered)
+            facts = std::move(f);
     }
     httpClose(http);
     return facts;
@@ -164,7 +195,7 @@ std::optional<QueueFacts> remoteFacts(const std::string &uri) {
 QueueOutput decideOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
                          const JobPlace &place) {
     if (!isClass(dest) || !optionOf(dest, "quorin-output").empty())
-        return queueOutput(http, dest, info, place.queue);
+        return queueOutput(http, dest, info, place);
 
     ipp_t *response =
         printerAttributes(http, "ipp://localhost/classes/" + place.queue, "/", {"member-names"});
@@ -183,7 +214,9 @@ QueueOutput decideOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
         cups_dinfo_t *memberInfo = cupsCopyDestInfo(http, memberDest);
         std::optional<QueueOutput> output;
         try {
-            output = queueOutput(http, memberDest, memberInfo, member);
+            JobPlace memberPlace = place;
+            memberPlace.queue = member;
+            output = queueOutput(http, memberDest, memberInfo, memberPlace);
         } catch (...) {
             if (memberInfo)
                 cupsFreeDestInfo(memberInfo);
@@ -204,7 +237,7 @@ QueueOutput decideOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
                        "with lpoptions -p " + place.queue + " -o quorin-output=...");
     if (common)
         return *common;
-    return queueOutput(http, dest, info, place.queue);
+    return queueOutput(http, dest, info, place);
 }
 
 } // namespace quorin::cups

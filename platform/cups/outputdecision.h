@@ -36,11 +36,16 @@ namespace quorin::cups {
 
 inline constexpr std::chrono::milliseconds RemoteQuestionLimit{5000};
 
-// The facts of a queue of the scheduler on `http`, as libcups tells them.
-QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info);
+// The facts of a queue of the scheduler on `http`, as libcups tells them
+// (`place` names it in errors). Its printer description is asked for twice
+// at most: a queue without one is told by 404 Not Found, and a description
+// that cannot be read raises CupsError rather than being taken for none
+// (a driverless queue would then get the report's raw bytes).
+QueueFacts localFacts(http_t *http, cups_dest_t *dest, cups_dinfo_t *info, const JobPlace &place);
 
 // The facts of the printer or queue at `uri` (ipp:// or ipps://), asked of
-// the far end; nullopt when it does not answer within RemoteQuestionLimit.
+// the far end; nullopt when it does not answer within RemoteQuestionLimit
+// or its printer description cannot be read.
 std::optional<QueueFacts> remoteFacts(const std::string &uri);
 
 // The output for a job on `dest`.

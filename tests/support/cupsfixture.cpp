@@ -1,12 +1,15 @@
 #include "cupsfixture.h"
 
 #include <cups/cups.h>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -189,6 +192,8 @@ PrivateCupsd::PrivateCupsd(bool wantsLogin) {
 
 PrivateCupsd::~PrivateCupsd() {
     stop();
+    if (::testing::Test::HasFailure())
+        printLogs();
     for (const auto &[name, value] : m_savedEnv) {
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);
@@ -202,6 +207,24 @@ PrivateCupsd::~PrivateCupsd() {
     if (!m_dir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
+    }
+}
+
+void PrivateCupsd::printLogs() const {
+    std::error_code ec;
+    const std::filesystem::path logs = m_dir + "/log";
+    if (m_dir.empty() || !std::filesystem::is_directory(logs, ec))
+        return;
+    for (const auto &entry : std::filesystem::directory_iterator(logs, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty())
+            continue;
+        // The end tells what went wrong; a whole debug log would drown it.
+        constexpr std::size_t keep = 24 * 1024;
+        if (text.size() > keep)
+            text = "...\n" + text.substr(text.size() - keep);
+        std::fprintf(stderr, "---- %s ----\n%s\n", entry.path().c_str(), text.c_str());
     }
 }
 

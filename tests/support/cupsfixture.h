@@ -123,6 +123,10 @@ public:
     static int runScript(const std::vector<std::string> &args, std::string *out = nullptr);
 
 private:
+    // Prints the scheduler's, the bus's and the driverless printers' logs
+    // to standard error; the destructor does it when the test failed.
+    void printLogs() const;
+
     bool m_started = false;
     bool m_stopped = false;
     std::string m_error;
