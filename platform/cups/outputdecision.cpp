@@ -197,25 +197,27 @@ QueueOutput decideOutput(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
     if (!isClass(dest) || !optionOf(dest, "quorin-output").empty())
         return queueOutput(http, dest, info, place);
 
+    // A class whose members are not told cannot be judged by them, nor by
+    // its own facts (it has no printer description: it would get raw bytes).
     ipp_t *response =
         printerAttributes(http, "ipp://localhost/classes/" + place.queue, "/", {"member-names"});
+    if (!response)
+        throw CupsError::lastRequest(place, "ask for the members of");
     const std::vector<std::string> members =
-        response ? stringsOf(ippFindAttribute(response, "member-names", IPP_TAG_ZERO))
-                 : std::vector<std::string>{};
-    if (response)
-        ippDelete(response);
+        stringsOf(ippFindAttribute(response, "member-names", IPP_TAG_ZERO));
+    ippDelete(response);
     std::optional<QueueOutput> common;
     std::string seen;
     bool differ = false;
     for (const std::string &member : members) {
+        JobPlace memberPlace = place;
+        memberPlace.queue = member;
         cups_dest_t *memberDest = cupsGetNamedDest(http, member.c_str(), nullptr);
         if (!memberDest)
-            continue;
+            throw CupsError::lastRequest(memberPlace, "look up the class member");
         cups_dinfo_t *memberInfo = cupsCopyDestInfo(http, memberDest);
         std::optional<QueueOutput> output;
         try {
-            JobPlace memberPlace = place;
-            memberPlace.queue = member;
             output = queueOutput(http, memberDest, memberInfo, memberPlace);
         } catch (...) {
             if (memberInfo)

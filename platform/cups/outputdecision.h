@@ -5,7 +5,8 @@
 //   - the destination's own quorin-output (lpoptions, its own or the
 //     system's) decides first, for a class too;
 //   - a class is judged by its members (member-names): when all of them
-//     take the same output that is the class's; when they differ, CUPS may
+//     take the same output that is the class's (a class whose members the
+//     scheduler does not tell raises CupsError); when they differ, CUPS may
 //     print a job on either, so the job is refused with EPrinter:
 //       "The class Office has members that take different output (Matrix:
 //        raw, Laser: pages): set quorin-output=raw or quorin-output=pages for
