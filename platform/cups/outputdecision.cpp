@@ -171,6 +171,7 @@ std::optional<QueueFacts> remoteFacts(const std::string &uri) {
             stringsOf(ippFindAttribute(response, "document-format-supported", IPP_TAG_ZERO));
         ippDelete(response);
         const std::string_view path(resource);
+        f.printerItself = !path.starts_with("/printers/") && !path.starts_with("/classes/");
         bool answered = true;
         if (path.starts_with("/printers/")) {
             const JobPlace far{host, std::string(host) + ":" + std::to_string(port),

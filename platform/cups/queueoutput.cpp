@@ -93,6 +93,10 @@ QueueOutput outputFor(std::string_view queue, const QueueFacts &facts) {
                        std::string(queue) + " is neither raw nor pages");
     }
     if (!facts.hasDescription) {
+        if (facts.printerItself && (contains(facts.documentFormats, "image/pwg-raster") ||
+                                    contains(facts.documentFormats, "image/urf") ||
+                                    contains(facts.documentFormats, "application/pdf")))
+            return QueueOutput::Pages;
         const bool takesBytes = facts.documentFormats.empty() ||
                                 contains(facts.documentFormats, "application/octet-stream") ||
                                 contains(facts.documentFormats, "application/vnd.cups-raw");

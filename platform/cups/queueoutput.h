@@ -15,7 +15,12 @@
 //   2. A queue without a printer description (a raw queue; CUPS calls its
 //      make and model "Local Raw Printer"): raw, unless the formats it takes
 //      are known and hold neither application/octet-stream nor
-//      application/vnd.cups-raw (a printer that takes only documents).
+//      application/vnd.cups-raw (a printer that takes only documents), or
+//      they are a driverless printer's own (a queue that sends straight to
+//      an IPP printer, not to another scheduler's queue) and hold
+//      image/pwg-raster, image/urf or application/pdf: such a printer lists
+//      application/octet-stream only to type the documents it gets itself,
+//      and refuses the report's bytes.
 //   3. A description of a dot-matrix printer: its make and model names
 //      9-pin, 24-pin or dot matrix, or one of Epson's dot-matrix families
 //      (FX, LX, LQ, DFX, DLQ, SQ followed by "-"), or one of its filters is
@@ -56,6 +61,7 @@ struct QueueFacts {
     std::vector<std::string> documentFormats; // document-format-supported; may be empty
     std::string outputOption;                 // quorin-output, empty when not set
     std::string driver = {};                  // its Ghostscript device, if named
+    bool printerItself = false;               // asked of an IPP printer, not of a queue
 };
 
 enum class QueueOutput { Raw, Pages };

@@ -257,6 +257,23 @@ TEST_F(PagesCopy, DriverlessQueueForcedToRawFailsWithTheReason) {
     s.check();
 }
 
+// A queue made with no model that sends straight to a driverless printer
+// (lpadmin -v ipp://printer/ipp/print, no -m): the printer itself is asked
+// what it takes, and gets pages; it lists application/octet-stream only to
+// type what it gets, and refuses the report's bytes.
+TEST_F(PagesCopy, AQueueWithNoModelToADriverlessPrinterGetsPages) {
+    const auto printer = cups.startDriverless("Direta", "application/pdf");
+    ASSERT_TRUE(printer) << cups.error();
+    ASSERT_TRUE(cups.addRawQueue("Direta", printer->uri)) << cups.error();
+    SpoolFolder s(report);
+    EXPECT_EQ(failureOf("\\\\localhost\\Direta"), "");
+    const auto document = test::waitForDocument(printer->spool, ".pdf");
+    ASSERT_TRUE(document) << "no document kept in " << printer->spool;
+    EXPECT_NE(pdfText(*document).find("RELATORIO DE VENDAS"), std::string::npos)
+        << pdfText(*document);
+    s.check();
+}
+
 // quorin-output=pages on a raw queue: a PDF arrives, of A4 pages (the
 // queue names no media), in the character set that quorin-charset names.
 TEST_F(PagesCopy, RawQueueForcedToPagesGetsAPdf) {
