@@ -17,8 +17,9 @@
 //     make and model, the formats it takes and, for a CUPS queue
 //     (/printers/NAME), its printer description, asked within
 //     RemoteQuestionLimit; any other far end is the printer itself
-//     (QueueFacts::printerItself: a driverless printer gets pages). When the far end does not
-//     answer, the job is refused with EPrinter naming quorin-output:
+//     (QueueFacts::printerItself: a driverless printer gets pages). When
+//     the far end does not answer, the job is refused with EPrinter naming
+//     quorin-output:
 //       "The queue Fwd forwards to ipp://printsrv/printers/Laser, which does
 //        not answer: set quorin-output=raw or quorin-output=pages for the
 //        queue with lpoptions -p Fwd -o quorin-output=..."
