@@ -237,6 +237,7 @@ void followJob(http_t *http, const JobPlace &place) {
     static JobWatch real;
     JobWatch &watch = ScopedOverride<JobWatch>::inUse(real);
     const auto deadline = watch.now() + FollowLimit;
+    std::chrono::milliseconds interval = FirstFollowInterval;
     for (;;) {
         const std::optional<JobStatus> status = watch.status(http, place.queue, place.jobId);
         if (!status)
@@ -256,7 +257,8 @@ void followJob(http_t *http, const JobPlace &place) {
         if (now >= deadline)
             return;
         watch.pause(std::min(
-            FollowInterval, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+            interval, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+        interval = std::min(interval * 2, FollowInterval);
     }
 }
 

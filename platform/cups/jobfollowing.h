@@ -79,6 +79,12 @@ public:
 };
 
 inline constexpr std::chrono::seconds FollowLimit{10};
+// The pauses between questions: FirstFollowInterval, doubled after each
+// question up to FollowInterval (25, 50, 100, 200, 200, ... ms), so that a
+// job the printer takes at once (a raw queue, a printer at hand) is seen
+// to end within tens of milliseconds, and a longer one costs five
+// questions a second.
+inline constexpr std::chrono::milliseconds FirstFollowInterval{25};
 inline constexpr std::chrono::milliseconds FollowInterval{200};
 
 // Follows the job `place.jobId` of `place.queue` on the connection `http`;

@@ -318,10 +318,12 @@ struct ScriptedWatch : JobWatch {
         EXPECT_GT(length.count(), 0);
         clock += length;
         waited += length;
+        pauses.push_back(length.count());
     }
     std::deque<std::optional<JobStatus>> answers;
     std::chrono::steady_clock::time_point clock{};
     std::chrono::milliseconds waited{0};
+    std::vector<long> pauses; // in milliseconds
     int asked = 0;
     std::vector<std::string> cancelled;
     ScopedOverride<JobWatch> use{*this};
@@ -362,11 +364,15 @@ TEST(JobFollowing, StopsAtTheEndOrAtTheLimit) {
         EXPECT_EQ(watch.asked, 2);
     }
     {
-        // Under way all along: queued after the limit, never later.
+        // Under way all along: queued after the limit, never later. The
+        // first questions come quickly, then five a second.
         ScriptedWatch watch({});
         EXPECT_EQ(followed(watch), "");
         EXPECT_EQ(watch.waited, FollowLimit);
-        EXPECT_GT(watch.asked, 2);
+        ASSERT_GT(watch.pauses.size(), 5u);
+        EXPECT_EQ(std::vector<long>(watch.pauses.begin(), watch.pauses.begin() + 5),
+                  (std::vector<long>{25, 50, 100, 200, 200}));
+        EXPECT_EQ(watch.asked, int(watch.pauses.size()) + 1);
     }
     {
         // Held until the limit, then its last answer counts: still queued.
