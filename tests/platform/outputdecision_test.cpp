@@ -3,12 +3,11 @@
 // answer of a script.
 #include "platform/cups/cupserror.h"
 #include "platform/cups/outputdecision.h"
+#include "tests/support/cupsfixture.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,23 +58,16 @@ struct Answer {
 class ScriptedServer {
 public:
     explicit ScriptedServer(std::deque<Answer> answers) : m_answers(std::move(answers)) {
-        m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-            ::listen(m_listenFd, 4) != 0 ||
-            ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return;
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { run(); });
+        m_listenFd = quorin::test::listenOnLoopback(m_port);
+        if (m_listenFd >= 0)
+            m_thread = std::thread([this] { run(); });
     }
     ~ScriptedServer() {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        ::close(m_listenFd);
+        if (m_listenFd >= 0)
+            ::close(m_listenFd);
     }
     int port() const { return m_port; }
     int requests() const { return m_requests; }

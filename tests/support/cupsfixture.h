@@ -25,7 +25,8 @@
 //
 // RawListener accepts connections on 127.0.0.1 (what a socket:// queue's
 // backend opens) and keeps each connection's bytes as one job, complete
-// when the sender closes.
+// when the sender closes; listenOnLoopback() is its listening socket, for
+// other servers of the tests.
 #pragma once
 
 #include <chrono>
@@ -38,6 +39,10 @@
 #include <vector>
 
 namespace quorin::test {
+
+// A TCP socket listening on 127.0.0.1 at a port the system picks, its
+// number put in `port`; -1 when none can be made.
+int listenOnLoopback(int &port);
 
 class RawListener {
 public:
